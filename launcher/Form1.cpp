@@ -1,0 +1,90 @@
+#include "Form1.h"
+
+namespace {
+
+constexpr char CR = '\r';
+
+} // namespace
+
+Form1::Form1(ListControl &comboGame, ListControl &comboSong, Control &start, PlatformServices &platform)
+    : ComboGame(comboGame), ComboSong(comboSong), Start(start), Platform(platform)
+{
+    ComboGame.setClickHandler([this] { ComboGame_Click(); });
+    Start.setClickHandler([this] { Start_Click(); });
+}
+
+bool Form1::probe(const std::string &fileName)
+{
+    return Platform.ProbeFile(fileName, ProbeBuffer, OfExist) >= 0;
+}
+
+void Form1::requireEssentialFile(const std::string &fileName, const std::string &message)
+{
+    if (probe(fileName))
+        return;
+    Platform.ShowMessage(message, "Missing essential file", MbOk | MbIconError);
+    Platform.EndProgram();
+}
+
+void Form1::Form_Load()
+{
+    requireEssentialFile("m1.exe", "M1.exe not found");
+    requireEssentialFile("libz.dll", "libz.dll not found");
+
+    FillCatalogue(Games);
+
+    Loading = FlagTrue;
+    for (int g = 0; g < GameCount; ++g) {
+        GameEntry &game = Games[g];
+        game.Available = probe(game.ZipFile) ? FlagTrue : FlagFalse;
+
+        std::string entry = "(" + std::to_string(g) + ")  " + game.Name;
+        if (!game.Available)
+            entry += "  (n/a)";
+        ComboGame.append(entry);
+    }
+    // Runs ComboGame_Click before returning, which fills the song list silently.
+    ComboGame.setSelectedIndex(0);
+    Loading = FlagFalse;
+}
+
+void Form1::ComboGame_Click()
+{
+    const GameEntry &game = Games[ComboGame.selectedIndex()];
+
+    ComboSong.clear();
+    for (int i = 0; i < SongSlotCount; ++i)
+        ComboSong.append("(" + std::to_string(i + 1) + ")  " + game.Songs[i]);
+    ComboSong.setSelectedIndex(0);
+
+    if (game.Available) {
+        ComboSong.setEnabled(true);
+        Start.setEnabled(true);
+        return;
+    }
+
+    ComboSong.setEnabled(false);
+    Start.setEnabled(false);
+    if (Loading)
+        return;
+    Platform.ShowMessage(MissingRomMessage(game), "Missing ROM file", MbOk | MbIconInformation);
+}
+
+void Form1::Start_Click()
+{
+    const int game = ComboGame.selectedIndex();
+    const int song = ComboSong.selectedIndex() + 1;
+    const std::string commandLine = "m1.exe " + std::to_string(game) + " " + std::to_string(song);
+
+    const StartResult result = Platform.StartProgram(commandLine, SwShowNormal);
+    if (!result.started)
+        Platform.ShowMessage(result.problem, "Cannot start M1", MbOk | MbIconError);
+}
+
+std::string MissingRomMessage(const GameEntry &game)
+{
+    return "The sound ROMs for " + game.Name + " were not found." + CR + CR
+         + "Make sure that the file " + CR
+         + "   > " + game.ZipFile + " <" + CR
+         + " is in the same directory as M1.exe.";
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "catalogue/GameEntry.h"
+#include "platform/Control.h"
+#include "platform/ListControl.h"
+#include "platform/OfStruct.h"
+#include "platform/PlatformServices.h"
+
+#include <string>
+
+// The launcher's window logic: it owns the catalogue and the state its
+// handlers share, and reaches its controls and the machine only through the
+// interfaces it is given. Creating it routes the game list's click and the
+// button's click to their handlers; whoever creates it calls Form_Load once
+// before showing the window.
+class Form1
+{
+public:
+    Form1(ListControl &comboGame, ListControl &comboSong, Control &start, PlatformServices &platform);
+
+    Form1(const Form1 &) = delete;
+    Form1 &operator=(const Form1 &) = delete;
+
+    void Form_Load();
+    void ComboGame_Click();
+    void Start_Click();
+
+    const GameTable &games() const { return Games; }
+
+private:
+    bool probe(const std::string &fileName);
+    void requireEssentialFile(const std::string &fileName, const std::string &message);
+
+    ListControl &ComboGame;
+    ListControl &ComboSong;
+    Control &Start;
+    PlatformServices &Platform;
+
+    GameTable Games;
+    Flag Loading = FlagFalse;
+    OfStruct ProbeBuffer;
+};
+
+// The text that explains which archive a game is missing.
+std::string MissingRomMessage(const GameEntry &game);

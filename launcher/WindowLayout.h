@@ -1,0 +1,46 @@
+#pragma once
+
+// The launcher window's caption, client size, fonts and controls. Positions
+// and sizes are in twips (1/1440 inch, 15 to the pixel at 96 dots per inch),
+// from the top-left corner of the client area.
+namespace WindowLayout {
+
+struct TwipsRect
+{
+    int left;
+    int top;
+    int width;
+    int height;
+};
+
+struct FontSpec
+{
+    const char *family;
+    double pointSize;
+    int weight;  // 400 regular, 700 bold
+};
+
+inline constexpr int TwipsPerInch = 1440;
+
+inline constexpr const char *Caption = "Corvalen 0.5 r2";
+inline constexpr int ClientWidth = 2670;
+inline constexpr int ClientHeight = 4140;
+
+inline constexpr FontSpec ButtonFont = {"MS Sans Serif", 13.5, 400};
+inline constexpr FontSpec LabelFont = {"MS Sans Serif", 9.75, 700};
+
+inline constexpr TwipsRect ComboGame = {120, 480, 2415, 315};
+inline constexpr TwipsRect ComboSong = {120, 1320, 2415, 1425};
+inline constexpr TwipsRect Start = {120, 3240, 2415, 495};
+inline constexpr TwipsRect Label1 = {0, 120, 2655, 255};
+inline constexpr TwipsRect Label2 = {0, 2880, 2655, 255};
+inline constexpr TwipsRect Label3 = {0, 960, 2655, 255};
+inline constexpr TwipsRect Label4 = {0, 3840, 2655, 375};
+
+inline constexpr const char *StartCaption = "Launch M1";
+inline constexpr const char *Label1Caption = "Select the game...";
+inline constexpr const char *Label2Caption = "...and press this button.";
+inline constexpr const char *Label3Caption = "...and song...";
+inline constexpr const char *Label4Caption = "Use CTRL-C to stop M1.";
+
+} // namespace WindowLayout

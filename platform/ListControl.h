@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Control.h"
+
+#include <string>
+
+// A list of text entries with at most one selected; entries keep the order
+// in which they were appended, so an entry's position is its index.
+class ListControl : public Control
+{
+public:
+    virtual void append(const std::string &text) = 0;
+    virtual void clear() = 0;
+
+    // The selected entry's 0-based index, or -1 when none is selected.
+    virtual int selectedIndex() const = 0;
+
+    // Selects and shows an entry, then raises the click event at once, before
+    // returning, exactly as a user's choice of that entry does.
+    void setSelectedIndex(int index)
+    {
+        select(index);
+        raiseClick();
+    }
+
+protected:
+    // Selects and shows an entry without raising any event.
+    virtual void select(int index) = 0;
+};

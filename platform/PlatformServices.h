@@ -1,0 +1,45 @@
+#pragma once
+
+#include "OfStruct.h"
+
+#include <string>
+
+// Values of the Windows constants the launcher passes to its services. They are
+// spelled in mixed case so that they never collide with the macros of <windows.h>.
+inline constexpr unsigned OfExist = 0x4000;        // OF_EXIST: only test that the file is there
+inline constexpr int HFileError = -1;              // HFILE_ERROR: the probe found nothing
+inline constexpr unsigned MbOk = 0x00;             // MB_OK: one OK button
+inline constexpr unsigned MbIconError = 0x10;      // MB_ICONERROR: the stop icon
+inline constexpr unsigned MbIconInformation = 0x40; // MB_ICONINFORMATION: the information icon
+inline constexpr int SwShowNormal = 1;             // SW_SHOWNORMAL: normal size, activated
+
+// How an attempt to start a program went. When it did not start, problem says
+// why and what the user can do about it, with lines broken by carriage returns.
+struct StartResult
+{
+    bool started = false;
+    std::string problem;
+};
+
+// The services of the machine the launcher needs besides its window. Texts
+// are UTF-8; line breaks inside message texts are single carriage returns.
+class PlatformServices
+{
+public:
+    virtual ~PlatformServices() = default;
+
+    // Looks for a file by bare name and leaves no file open. Returns a value
+    // that is not negative when it was found and HFileError when it was not.
+    virtual int ProbeFile(const std::string &fileName, OfStruct &buffer, unsigned style) = 0;
+
+    // Shows a modal message box with one OK button and returns once the user
+    // has dismissed it.
+    virtual void ShowMessage(const std::string &text, const std::string &title, unsigned style) = 0;
+
+    // Starts "program arguments..." as a new process and returns without
+    // waiting for it.
+    virtual StartResult StartProgram(const std::string &commandLine, int showState) = 0;
+
+    // Ends the launcher at once, as a failure: nothing after the call runs.
+    [[noreturn]] virtual void EndProgram() = 0;
+};

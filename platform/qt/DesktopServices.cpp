@@ -1,0 +1,217 @@
+#include "DesktopServices.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <linux/close_range.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char CR = '\r';
+// The code a Windows probe records for a file that is not there.
+constexpr std::uint16_t ErrorFileNotFound = 2;
+
+// Whether the path names a regular file that can be opened for reading.
+// Nothing stays open.
+bool isReadableRegularFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat status {};
+    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    ::close(fd);
+    return regular;
+}
+
+std::string toStdString(const QString &text)
+{
+    return text.toStdString();
+}
+
+// Keeps the child from inheriting any descriptor of the launcher's beyond the
+// standard three, which QProcess points at the null device. Runs in the child
+// between fork and exec, where only async-signal-safe calls are allowed.
+void closeInheritedDescriptors()
+{
+    if (::syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC) == 0)
+        return;
+    // Kernels before 5.11 lack the flag: mark them one by one.
+    const long limit = ::sysconf(_SC_OPEN_MAX);
+    for (long fd = 3; fd < limit; ++fd)
+        ::fcntl(int(fd), F_SETFD, FD_CLOEXEC);
+}
+
+bool isWindowsProgram(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(2) == "MZ";
+}
+
+// Runs the emulator in the terminal. CTRL-C stops the emulator, not this
+// wrapper; when the emulator fails other than by CTRL-C the window stays
+// open so that its last words can be read. Names reach the script only as
+// positional parameters, never as script text.
+const char *const TerminalScript =
+    "trap : INT\n"
+    "\"$0\" \"$@\"\n"
+    "status=$?\n"
+    "case $status in 0|130) exit 0 ;; esac\n"
+    "printf '\\nM1 ended with exit status %s. Press Enter to close this window.' \"$status\"\n"
+    "read -r answer\n";
+
+} // namespace
+
+QStringList DesktopServices::defaultSearchFolders()
+{
+    return {QCoreApplication::applicationDirPath(), QDir::currentPath()};
+}
+
+QStringList DesktopServices::defaultTerminals()
+{
+    return {QStringLiteral("x-terminal-emulator"), QStringLiteral("xterm")};
+}
+
+DesktopServices::DesktopServices(QStringList searchFolders, QStringList terminals)
+    : m_searchFolders(std::move(searchFolders))
+    , m_terminals(std::move(terminals))
+{
+}
+
+int DesktopServices::ProbeFile(const std::string &fileName, OfStruct &buffer, unsigned /*style*/)
+{
+    // Only existence is ever asked for, so every probe is an OF_EXIST probe.
+    buffer = OfStruct{};
+    buffer.cBytes = sizeof(OfStruct);
+    const QString path = locate(QString::fromStdString(fileName));
+    if (path.isEmpty()) {
+        buffer.nErrCode = ErrorFileNotFound;
+        return HFileError;
+    }
+    const QByteArray localPath = QFile::encodeName(path);
+    const std::size_t length = std::min<std::size_t>(localPath.size(), OfStruct::MaxPathName - 1);
+    std::memcpy(buffer.szPathName, localPath.constData(), length);
+    return 0;
+}
+
+void DesktopServices::ShowMessage(const std::string &text, const std::string &title, unsigned style)
+{
+    const QMessageBox::Icon icon = (style & MbIconInformation) == MbIconInformation
+                                       ? QMessageBox::Information
+                                       : QMessageBox::Critical;
+    // Not every style breaks lines at a bare carriage return; all of them do
+    // at a line feed.
+    QString lines = QString::fromStdString(text);
+    lines.replace(QLatin1Char(CR), QLatin1Char('\n'));
+
+    QMessageBox box(icon, QString::fromStdString(title), lines, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+StartResult DesktopServices::StartProgram(const std::string &commandLine, int /*showState*/)
+{
+    // A terminal window always opens at its normal size with the focus.
+    QStringList words = QString::fromStdString(commandLine).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return {false, "There is no program to start."};
+    const QString name = words.takeFirst();
+    const std::string shownName = toStdString(name);
+
+    const QString path = locate(name);
+    if (path.isEmpty()) {
+        if (isFolderInSearchPath(name))
+            return {false, shownName + " is a folder, not a program." + CR + CR
+                               + "Put the M1 emulator in its place, beside the launcher or in the folder it was started from."};
+        return {false, shownName + " was not found." + CR + CR
+                           + "Put the M1 emulator back beside the launcher or in the folder it was started from, then press Launch M1 again."};
+    }
+
+    QStringList command;
+    if (isWindowsProgram(path)) {
+        const QString wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
+        if (wine.isEmpty())
+            return {false, shownName + " is a Windows program, and Wine is not installed to run it." + CR + CR
+                               + "Install Wine (the Debian package wine), or use a Linux build of M1."};
+        command << wine << path;
+    } else {
+        if (!QFileInfo(path).isExecutable())
+            return {false, shownName + " cannot be run: it is not marked as executable." + CR + CR
+                               + "Make it executable with: chmod +x " + toStdString(path)};
+        command << path;
+    }
+
+    const QString terminal = findTerminal();
+    if (terminal.isEmpty())
+        return {false, std::string("No terminal was found to run M1 in.") + CR + CR
+                           + "Install xterm, or choose a terminal with update-alternatives --config x-terminal-emulator."};
+
+    QProcess process;
+    process.setProgram(terminal);
+    process.setArguments(QStringList{QStringLiteral("-T"), QString::fromStdString(commandLine),
+                                     QStringLiteral("-e"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                                     QString::fromLatin1(TerminalScript)}
+                         + command + words);
+    process.setWorkingDirectory(QDir::currentPath());
+    // The emulator must not hold the launcher's output open: a script that
+    // reads it would otherwise wait for the emulator too.
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.setChildProcessModifier(closeInheritedDescriptors);
+    // startDetached runs the terminal in a session of its own, reaps what it
+    // forks, and does not wait.
+    if (!process.startDetached())
+        return {false, "The terminal " + toStdString(terminal) + " could not be started: "
+                           + toStdString(process.errorString())};
+    return {true, {}};
+}
+
+void DesktopServices::EndProgram()
+{
+    std::fflush(nullptr);
+    std::_Exit(EXIT_FAILURE);
+}
+
+QString DesktopServices::locate(const QString &fileName) const
+{
+    for (const QString &folder : m_searchFolders) {
+        const QString path = QDir(folder).absoluteFilePath(fileName);
+        if (isReadableRegularFile(path))
+            return path;
+    }
+    return {};
+}
+
+bool DesktopServices::isFolderInSearchPath(const QString &fileName) const
+{
+    return std::any_of(m_searchFolders.cbegin(), m_searchFolders.cend(), [&fileName](const QString &folder) {
+        return QFileInfo(QDir(folder).filePath(fileName)).isDir();
+    });
+}
+
+QString DesktopServices::findTerminal() const
+{
+    for (const QString &terminal : m_terminals) {
+        const QString path = terminal.contains(QLatin1Char('/'))
+                                 ? (QFileInfo(terminal).isExecutable() ? terminal : QString())
+                                 : QStandardPaths::findExecutable(terminal);
+        if (!path.isEmpty())
+            return path;
+    }
+    return {};
+}

@@ -1,0 +1,109 @@
+#include "LauncherWindow.h"
+
+#include "launcher/WindowLayout.h"
+#include "platform/qt/WindowIcon.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+
+#include <cmath>
+
+namespace {
+
+// Twips become logical pixels through the screen's logical DPI, so the
+// layout follows the desktop's scale factor.
+int toPixels(int twips, int logicalDpi)
+{
+    return static_cast<int>(std::lround(double(twips) * logicalDpi / WindowLayout::TwipsPerInch));
+}
+
+QFont makeFont(const WindowLayout::FontSpec &spec)
+{
+    QFont font(QString::fromLatin1(spec.family));
+    // Where the family is not installed, fall back to the system's sans-serif.
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(spec.pointSize);
+    font.setWeight(QFont::Weight(spec.weight));
+    return font;
+}
+
+QLabel *makeLabel(const char *caption, QWidget *parent)
+{
+    auto *label = new QLabel(QString::fromLatin1(caption), parent);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setFont(makeFont(WindowLayout::LabelFont));
+    return label;
+}
+
+QListWidget *makeSongList(QWidget *parent)
+{
+    auto *list = new QListWidget(parent);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    // All entries are one line of text: sparing Qt from measuring each of
+    // them makes refilling the list several times faster.
+    list->setUniformItemSizes(true);
+    return list;
+}
+
+QPushButton *makeStartButton(QWidget *parent)
+{
+    auto *button = new QPushButton(QString::fromLatin1(WindowLayout::StartCaption), parent);
+    button->setFont(makeFont(WindowLayout::ButtonFont));
+    // Enter in a list must not launch anything.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+} // namespace
+
+LauncherWindow::LauncherWindow(PlatformServices &platform, QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_comboSong(makeSongList(this))
+    , m_start(makeStartButton(this))
+    , m_comboGame(new QComboBox(this))
+    , m_label4(makeLabel(WindowLayout::Label4Caption, this))
+    , m_label3(makeLabel(WindowLayout::Label3Caption, this))
+    , m_label2(makeLabel(WindowLayout::Label2Caption, this))
+    , m_label1(makeLabel(WindowLayout::Label1Caption, this))
+    , m_comboGameList(m_comboGame)
+    , m_comboSongList(m_comboSong)
+    , m_startControl(m_start)
+    , m_form(m_comboGameList, m_comboSongList, m_startControl, platform)
+{
+    const int dpiX = logicalDpiX();
+    const int dpiY = logicalDpiY();
+    const auto place = [dpiX, dpiY](QWidget *widget, const WindowLayout::TwipsRect &rect) {
+        widget->setGeometry(toPixels(rect.left, dpiX), toPixels(rect.top, dpiY),
+                            toPixels(rect.width, dpiX), toPixels(rect.height, dpiY));
+    };
+    place(m_comboGame, WindowLayout::ComboGame);
+    place(m_comboSong, WindowLayout::ComboSong);
+    place(m_start, WindowLayout::Start);
+    place(m_label1, WindowLayout::Label1);
+    place(m_label2, WindowLayout::Label2);
+    place(m_label3, WindowLayout::Label3);
+    place(m_label4, WindowLayout::Label4);
+
+    setTabOrder(m_comboGame, m_comboSong);
+    setTabOrder(m_comboSong, m_start);
+    m_comboGame->setFocus();
+
+    setWindowTitle(QString::fromLatin1(WindowLayout::Caption));
+    setWindowIcon(waveformIcon());
+    setFixedSize(toPixels(WindowLayout::ClientWidth, dpiX), toPixels(WindowLayout::ClientHeight, dpiY));
+    // A tool window does not end the program when closed unless told to,
+    // and this is the only window there is.
+    setAttribute(Qt::WA_QuitOnClose);
+
+    if (const QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void LauncherWindow::load()
+{
+    m_form.Form_Load();
+}

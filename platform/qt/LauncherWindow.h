@@ -1,0 +1,41 @@
+#pragma once
+
+#include "launcher/Form1.h"
+#include "platform/qt/ComboBoxList.h"
+#include "platform/qt/ListWidgetList.h"
+#include "platform/qt/PushButtonControl.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class PlatformServices;
+
+// The launcher's only window: a fixed-size tool window with the game list,
+// the song list, the launch button and four instruction labels, whose
+// events run the handlers of the Form1 it owns.
+class LauncherWindow : public QWidget
+{
+public:
+    explicit LauncherWindow(PlatformServices &platform, QWidget *parent = nullptr);
+
+    // Runs the start-up handler; call it once, before the window is shown.
+    void load();
+
+private:
+    // Declared in the order in which the window creates its controls.
+    QListWidget *m_comboSong;
+    QPushButton *m_start;
+    QComboBox *m_comboGame;
+    QLabel *m_label4;
+    QLabel *m_label3;
+    QLabel *m_label2;
+    QLabel *m_label1;
+
+    ComboBoxList m_comboGameList;
+    ListWidgetList m_comboSongList;
+    PushButtonControl m_startControl;
+    Form1 m_form;
+};

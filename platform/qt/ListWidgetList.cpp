@@ -1,0 +1,34 @@
+#include "ListWidgetList.h"
+
+#include <QListWidget>
+
+ListWidgetList::ListWidgetList(QListWidget *listWidget)
+    : m_listWidget(listWidget)
+{
+}
+
+void ListWidgetList::append(const std::string &text)
+{
+    m_listWidget->addItem(QString::fromStdString(text));
+}
+
+void ListWidgetList::clear()
+{
+    m_listWidget->clear();
+}
+
+int ListWidgetList::selectedIndex() const
+{
+    return m_listWidget->currentRow();
+}
+
+void ListWidgetList::setEnabled(bool enabled)
+{
+    m_listWidget->setEnabled(enabled);
+}
+
+void ListWidgetList::select(int index)
+{
+    // Makes the entry current and selected; a visible list scrolls to it.
+    m_listWidget->setCurrentRow(index);
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "FakeControls.h"
+#include "platform/PlatformServices.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+// What EndProgram throws in tests, so that the test can check that nothing
+// after it ran.
+struct ProgramEnded
+{
+};
+
+struct ShownMessage
+{
+    std::string text;
+    std::string title;
+    unsigned style;
+};
+
+struct StartedProgram
+{
+    std::string commandLine;
+    int showState;
+};
+
+// Platform services over a set of present file names; records what the
+// launcher asks of them.
+class FakePlatform : public PlatformServices
+{
+public:
+    explicit FakePlatform(std::set<std::string> presentFiles = {}) : present(std::move(presentFiles)) {}
+
+    int ProbeFile(const std::string &fileName, OfStruct &buffer, unsigned style) override
+    {
+        probes.push_back(fileName);
+        probeBuffers.push_back(&buffer);
+        probeStyles.push_back(style);
+        return present.count(fileName) ? 3 : HFileError;
+    }
+
+    void ShowMessage(const std::string &text, const std::string &title, unsigned style) override
+    {
+        messages.push_back({text, title, style});
+        if (log)
+            log->push_back("message " + title);
+    }
+
+    StartResult StartProgram(const std::string &commandLine, int showState) override
+    {
+        starts.push_back({commandLine, showState});
+        return startResult;
+    }
+
+    [[noreturn]] void EndProgram() override
+    {
+        ++ends;
+        if (log)
+            log->push_back("end");
+        throw ProgramEnded{};
+    }
+
+    std::set<std::string> present;
+    EventLog *log = nullptr;
+    StartResult startResult{true, {}};
+
+    std::vector<std::string> probes;
+    std::vector<const OfStruct *> probeBuffers;
+    std::vector<unsigned> probeStyles;
+    std::vector<ShownMessage> messages;
+    std::vector<StartedProgram> starts;
+    int ends = 0;
+};
