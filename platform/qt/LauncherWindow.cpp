@@ -88,6 +88,16 @@ LauncherWindow::LauncherWindow(PlatformServices &platform, QWidget *parent)
     place(m_label3, WindowLayout::Label3);
     place(m_label4, WindowLayout::Label4);
 
+    // Named after the handlers' names for them, for tests and tools that
+    // look the controls up.
+    m_comboGame->setObjectName(QStringLiteral("ComboGame"));
+    m_comboSong->setObjectName(QStringLiteral("ComboSong"));
+    m_start->setObjectName(QStringLiteral("Start"));
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    m_label2->setObjectName(QStringLiteral("Label2"));
+    m_label3->setObjectName(QStringLiteral("Label3"));
+    m_label4->setObjectName(QStringLiteral("Label4"));
+
     setTabOrder(m_comboGame, m_comboSong);
     setTabOrder(m_comboSong, m_start);
     m_comboGame->setFocus();

@@ -1,0 +1,298 @@
+#include "FakePlatform.h"
+#include "launcher/WaveformIcon.h"
+#include "platform/qt/LauncherWindow.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using Files = std::set<std::string>;
+
+const Files AllFiles = {"m1.exe", "libz.dll", "vrracin.zip", "vf.zip", "DaytonaUSA_Soundroms.zip", "VirtuaCop.zip"};
+const Files NoArchive = {"m1.exe", "libz.dll"};
+
+// A loaded, shown and active launcher window over fake services.
+class WindowFixture : public ::testing::Test
+{
+protected:
+    void open(const Files &present)
+    {
+        platform.present = present;
+        window.load();
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    template<typename T>
+    T *control(const char *name)
+    {
+        T *widget = window.findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+
+    QComboBox *comboGame() { return control<QComboBox>("ComboGame"); }
+    QListWidget *comboSong() { return control<QListWidget>("ComboSong"); }
+    QPushButton *start() { return control<QPushButton>("Start"); }
+
+    FakePlatform platform;
+    LauncherWindow window{platform};
+};
+
+// --- Layout -----------------------------------------------------------------
+
+struct PlacementCase
+{
+    const char *name;
+    QRect geometry;  // logical pixels at 96 dots per inch
+    const char *caption;
+};
+
+class Placement : public WindowFixture, public ::testing::WithParamInterface<PlacementCase>
+{
+};
+
+TEST_P(Placement, ControlSitsAtItsTwipsPositionAndItsCaptionFits)
+{
+    const PlacementCase &c = GetParam();
+    open(AllFiles);
+    ASSERT_EQ(window.logicalDpiX(), 96);
+
+    QWidget *widget = control<QWidget>(c.name);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->geometry(), c.geometry);
+
+    const QString caption = QString::fromLatin1(c.caption);
+    if (caption.isEmpty())
+        return;
+    const auto *label = qobject_cast<QLabel *>(widget);
+    const auto *button = qobject_cast<QPushButton *>(widget);
+    EXPECT_EQ(label ? label->text() : button->text(), caption);
+    EXPECT_LE(widget->fontMetrics().horizontalAdvance(caption), widget->contentsRect().width());
+    EXPECT_LE(widget->fontMetrics().height(), widget->contentsRect().height());
+}
+
+INSTANTIATE_TEST_SUITE_P(LauncherWindow, Placement,
+    ::testing::Values(
+        PlacementCase{"Label1", QRect(0, 8, 177, 17), "Select the game..."},
+        PlacementCase{"ComboGame", QRect(8, 32, 161, 21), ""},
+        PlacementCase{"Label3", QRect(0, 64, 177, 17), "...and song..."},
+        PlacementCase{"ComboSong", QRect(8, 88, 161, 95), ""},
+        PlacementCase{"Label2", QRect(0, 192, 177, 17), "...and press this button."},
+        PlacementCase{"Start", QRect(8, 216, 161, 33), "Launch M1"},
+        PlacementCase{"Label4", QRect(0, 256, 177, 25), "Use CTRL-C to stop M1."}),
+    [](const auto &info) { return info.param.name; });
+
+TEST_F(WindowFixture, IsAFixedSizeToolWindowThatQuitsWhenClosed)
+{
+    open(AllFiles);
+    EXPECT_EQ(window.windowTitle(), "Corvalen 0.5 r2");
+    EXPECT_EQ(window.size(), QSize(178, 276));
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+    EXPECT_EQ(window.windowType(), Qt::Tool);
+    EXPECT_FALSE(window.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(window.testAttribute(Qt::WA_QuitOnClose));
+}
+
+TEST_F(WindowFixture, FontsAreBoldLabelsAndALargeRegularButton)
+{
+    open(AllFiles);
+    const QFont labelFont = control<QLabel>("Label4")->font();
+    EXPECT_DOUBLE_EQ(labelFont.pointSizeF(), 9.75);
+    EXPECT_EQ(labelFont.weight(), QFont::Bold);
+    const QFont buttonFont = start()->font();
+    EXPECT_DOUBLE_EQ(buttonFont.pointSizeF(), 13.5);
+    EXPECT_EQ(buttonFont.weight(), QFont::Normal);
+    EXPECT_FALSE(buttonFont.italic() || buttonFont.underline() || buttonFont.strikeOut());
+}
+
+// --- Keyboard ---------------------------------------------------------------
+
+TEST_F(WindowFixture, FocusStartsInTheGameListAndTabGoesToSongsThenButton)
+{
+    open(AllFiles);
+    EXPECT_EQ(QApplication::focusWidget(), comboGame());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), comboSong());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), start());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), comboGame());
+}
+
+TEST_F(WindowFixture, KeysAloneChooseGameAndSongAndLaunch)
+{
+    open(AllFiles);
+    QTest::keyClick(comboGame(), Qt::Key_Down);
+    QTest::keyClick(comboGame(), Qt::Key_Down);
+    QTest::keyClick(comboGame(), Qt::Key_Tab);
+    for (int i = 0; i < 8; ++i)
+        QTest::keyClick(comboSong(), Qt::Key_Down);
+    EXPECT_EQ(comboSong()->currentItem()->text(), "(9)  Blue Blue Skies");
+    QTest::keyClick(comboSong(), Qt::Key_Tab);
+    QTest::keyClick(start(), Qt::Key_Space);
+
+    ASSERT_EQ(platform.starts.size(), 1u);
+    EXPECT_EQ(platform.starts[0].commandLine, "m1.exe 2 9");
+}
+
+struct NoLaunchKeyCase
+{
+    const char *name;
+    const char *focus;
+    Qt::Key key;
+};
+
+class KeysThatDoNotLaunch : public WindowFixture, public ::testing::WithParamInterface<NoLaunchKeyCase>
+{
+};
+
+TEST_P(KeysThatDoNotLaunch, LeaveTheEmulatorUnstarted)
+{
+    const NoLaunchKeyCase &c = GetParam();
+    open(AllFiles);
+    QWidget *focus = control<QWidget>(c.focus);
+    focus->setFocus();
+    QTest::keyClick(focus, c.key);
+    EXPECT_TRUE(platform.starts.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(LauncherWindow, KeysThatDoNotLaunch,
+    ::testing::Values(
+        NoLaunchKeyCase{"EnterInGameList", "ComboGame", Qt::Key_Return},
+        NoLaunchKeyCase{"EnterInSongList", "ComboSong", Qt::Key_Return},
+        NoLaunchKeyCase{"EscapeInSongList", "ComboSong", Qt::Key_Escape},
+        NoLaunchKeyCase{"EnterOnButton", "Start", Qt::Key_Return}),
+    [](const auto &info) { return info.param.name; });
+
+TEST_F(WindowFixture, DoubleClickingASongDoesNothingByItself)
+{
+    open(AllFiles);
+    const QRect row = comboSong()->visualItemRect(comboSong()->item(3));
+    QTest::mouseDClick(comboSong()->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(comboSong()->currentRow(), 3);
+    EXPECT_TRUE(platform.starts.empty());
+}
+
+TEST_F(WindowFixture, ClickingTheButtonLaunchesTheSelectedSong)
+{
+    open(AllFiles);
+    comboSong()->setCurrentRow(126);
+    QTest::mouseClick(start(), Qt::LeftButton);
+    ASSERT_EQ(platform.starts.size(), 1u);
+    EXPECT_EQ(platform.starts[0].commandLine, "m1.exe 0 127");
+}
+
+// --- Choosing a game ----------------------------------------------------------
+
+// With no archive present every user choice of a game shows exactly one
+// message, so the number of messages counts the game list's clicks.
+struct ChoiceCase
+{
+    const char *name;
+    std::function<void(QComboBox *)> act;
+    int clicks;
+    int index;
+};
+
+void pickFromPopup(QComboBox *combo, int row)
+{
+    combo->showPopup();
+    QAbstractItemView *view = combo->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+    const QPoint centre = view->visualRect(view->model()->index(row, 0)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
+}
+
+void turnWheel(QComboBox *combo, int delta)
+{
+    const QPointF centre = QPointF(combo->rect().center());
+    QWheelEvent event(centre, combo->mapToGlobal(centre), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(combo, &event);
+}
+
+class GameChoice : public WindowFixture, public ::testing::WithParamInterface<ChoiceCase>
+{
+};
+
+TEST_P(GameChoice, RaisesOneClickPerUserChoiceAndNoneForCode)
+{
+    const ChoiceCase &c = GetParam();
+    open(NoArchive);
+    ASSERT_TRUE(platform.messages.empty());
+
+    c.act(comboGame());
+    EXPECT_EQ(int(platform.messages.size()), c.clicks);
+    EXPECT_EQ(comboGame()->currentIndex(), c.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(LauncherWindow, GameChoice,
+    ::testing::Values(
+        ChoiceCase{"ArrowDown", [](QComboBox *combo) { QTest::keyClick(combo, Qt::Key_Down); }, 1, 1},
+        ChoiceCase{"ArrowUpAtTheTop", [](QComboBox *combo) { QTest::keyClick(combo, Qt::Key_Up); }, 0, 0},
+        ChoiceCase{"End", [](QComboBox *combo) { QTest::keyClick(combo, Qt::Key_End); }, 1, 3},
+        ChoiceCase{"EndThenHome",
+                   [](QComboBox *combo) {
+                       QTest::keyClick(combo, Qt::Key_End);
+                       QTest::keyClick(combo, Qt::Key_Home);
+                   },
+                   2, 0},
+        ChoiceCase{"TypedCharacter", [](QComboBox *combo) { QTest::keyClicks(combo, "("); }, 1, 1},
+        ChoiceCase{"WheelDown", [](QComboBox *combo) { turnWheel(combo, -120); }, 1, 1},
+        ChoiceCase{"MousePick", [](QComboBox *combo) { pickFromPopup(combo, 2); }, 1, 2},
+        ChoiceCase{"SameEntryAgain", [](QComboBox *combo) { pickFromPopup(combo, 0); }, 1, 0},
+        ChoiceCase{"ChangeMadeInCode", [](QComboBox *combo) { combo->setCurrentIndex(2); }, 0, 2}),
+    [](const auto &info) { return info.param.name; });
+
+TEST_F(WindowFixture, MissingArchiveDisablesSongsAndButtonSilentlyAtStartup)
+{
+    open(NoArchive);
+    EXPECT_EQ(comboSong()->count(), 127);
+    EXPECT_EQ(comboSong()->currentRow(), 0);
+    EXPECT_FALSE(comboSong()->isEnabled());
+    EXPECT_FALSE(start()->isEnabled());
+    EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST_F(WindowFixture, ChoosingAnAvailableGameEnablesSongsAndButton)
+{
+    open({"m1.exe", "libz.dll", "vf.zip"});
+    QTest::keyClick(comboGame(), Qt::Key_Down);
+    EXPECT_EQ(comboSong()->item(0)->text(), "(1)  Main theme");
+    EXPECT_TRUE(comboSong()->isEnabled());
+    EXPECT_TRUE(start()->isEnabled());
+    EXPECT_TRUE(platform.messages.empty());
+}
+
+// --- Icon ---------------------------------------------------------------------
+
+TEST_F(WindowFixture, IconIsTheWaveformPixelForPixelAndScalesByWholePixels)
+{
+    open(AllFiles);
+    for (int scale : {1, 2, 8}) {
+        const int size = WaveformIcon::Size * scale;
+        const QImage image = window.windowIcon().pixmap(size).toImage();
+        ASSERT_EQ(image.size(), QSize(size, size));
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const QRgb expected = WaveformIcon::isGreen(x / scale, y / scale) ? qRgb(0, 255, 0) : qRgb(0, 0, 0);
+                ASSERT_EQ(image.pixel(x, y), expected) << "size " << size << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+} // namespace
