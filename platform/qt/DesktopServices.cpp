@@ -1,11 +1,12 @@
 #include "DesktopServices.h"
 
+#include "platform/qt/DetachedStart.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -14,9 +15,7 @@
 #include <cstring>
 
 #include <fcntl.h>
-#include <linux/close_range.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -41,19 +40,6 @@ bool isReadableRegularFile(const QString &path)
 std::string toStdString(const QString &text)
 {
     return text.toStdString();
-}
-
-// Keeps the child from inheriting any descriptor of the launcher's beyond the
-// standard three, which QProcess points at the null device. Runs in the child
-// between fork and exec, where only async-signal-safe calls are allowed.
-void closeInheritedDescriptors()
-{
-    if (::syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC) == 0)
-        return;
-    // Kernels before 5.11 lack the flag: mark them one by one.
-    const long limit = ::sysconf(_SC_OPEN_MAX);
-    for (long fd = 3; fd < limit; ++fd)
-        ::fcntl(int(fd), F_SETFD, FD_CLOEXEC);
 }
 
 bool isWindowsProgram(const QString &path)
@@ -160,24 +146,13 @@ StartResult DesktopServices::StartProgram(const std::string &commandLine, int /*
         return {false, std::string("No terminal was found to run M1 in.") + CR + CR
                            + "Install xterm, or choose a terminal with update-alternatives --config x-terminal-emulator."};
 
-    QProcess process;
-    process.setProgram(terminal);
-    process.setArguments(QStringList{QStringLiteral("-T"), QString::fromStdString(commandLine),
-                                     QStringLiteral("-e"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
-                                     QString::fromLatin1(TerminalScript)}
-                         + command + words);
-    process.setWorkingDirectory(QDir::currentPath());
-    // The emulator must not hold the launcher's output open: a script that
-    // reads it would otherwise wait for the emulator too.
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.setChildProcessModifier(closeInheritedDescriptors);
-    // startDetached runs the terminal in a session of its own, reaps what it
-    // forks, and does not wait.
-    if (!process.startDetached())
-        return {false, "The terminal " + toStdString(terminal) + " could not be started: "
-                           + toStdString(process.errorString())};
+    const QStringList arguments = QStringList{QStringLiteral("-T"), QString::fromStdString(commandLine),
+                                              QStringLiteral("-e"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                                              QString::fromLatin1(TerminalScript)}
+                                  + command + words;
+    const QString error = startDetached(terminal, arguments, QDir::currentPath());
+    if (!error.isEmpty())
+        return {false, "The terminal " + toStdString(terminal) + " could not be started: " + toStdString(error)};
     return {true, {}};
 }
 

@@ -98,6 +98,16 @@ LauncherWindow::LauncherWindow(PlatformServices &platform, QWidget *parent)
     m_label3->setObjectName(QStringLiteral("Label3"));
     m_label4->setObjectName(QStringLiteral("Label4"));
 
+    // Screen readers announce a control by its accessible name. The lists
+    // have no caption of their own, so they are named after the labels above
+    // them; the button's caption is its name. Each label is tied to the
+    // control it introduces, which readers announce as "label for".
+    m_comboGame->setAccessibleName(QStringLiteral("Game"));
+    m_comboSong->setAccessibleName(QStringLiteral("Song"));
+    m_label1->setBuddy(m_comboGame);
+    m_label3->setBuddy(m_comboSong);
+    m_label2->setBuddy(m_start);
+
     setTabOrder(m_comboGame, m_comboSong);
     setTabOrder(m_comboSong, m_start);
     m_comboGame->setFocus();

@@ -1,0 +1,456 @@
+#include "XvfbServer.h"
+#include "platform/qt/DesktopServices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+// What the stand-in emulator recorded about how it was started.
+struct Record
+{
+    QStringList args;
+    pid_t pid = 0;
+    QStringList descriptors;
+    bool terminal = false;
+};
+
+int openDescriptors()
+{
+    return int(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator()));
+}
+
+// Children of this process that have ended but were not reaped.
+int zombieChildren()
+{
+    int zombies = 0;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
+        QFile stat(QString::fromStdString((entry.path() / "stat").string()));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // After the command name in brackets come the state and the parent.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[0] == "Z" && fields[1].toLongLong() == ::getpid())
+            ++zombies;
+    }
+    return zombies;
+}
+
+bool isAlive(pid_t pid)
+{
+    return ::kill(pid, 0) == 0;
+}
+
+void writeExecutable(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+}
+
+// A terminal that records its arguments beside itself and runs what follows -e
+// with no window of its own.
+const QByteArray FakeTerminal = R"(#!/bin/sh
+printf '%s\n' "$@" > "${0%/*}/terminal-args"
+while [ $# -gt 0 ]; do
+    if [ "$1" = -e ]; then
+        shift
+        exec "$@"
+    fi
+    shift
+done
+exit 1
+)";
+
+// A temporary folder holding the launcher's folder, with the stand-in
+// emulator in it, and a bin folder with a stand-in terminal.
+class LaunchFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_root.isValid());
+        useFolder(QStringLiteral("launcher"));
+        ASSERT_TRUE(QDir(m_root.path()).mkdir(QStringLiteral("bin")));
+        writeExecutable(binFolder() + "/fake-terminal", FakeTerminal);
+    }
+
+    void TearDown() override
+    {
+        for (pid_t pid : m_waiting)
+            ::kill(pid, SIGKILL);
+    }
+
+    // Makes the launcher's folder under this name and puts the stand-in in it.
+    void useFolder(const QString &name)
+    {
+        m_folder = m_root.path() + QLatin1Char('/') + name;
+        ASSERT_TRUE(QDir().mkpath(m_folder));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(M1_STANDIN), m_folder + "/m1.exe"));
+    }
+
+    void behave(const QByteArray &behaviour)
+    {
+        QFile file(m_folder + "/m1-behaviour");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(behaviour);
+    }
+
+    QString binFolder() const { return m_root.path() + "/bin"; }
+    QString terminal() const { return binFolder() + "/fake-terminal"; }
+
+    StartResult start(const std::string &commandLine, const QStringList &terminals)
+    {
+        return DesktopServices({m_folder}, terminals).StartProgram(commandLine, SwShowNormal);
+    }
+    StartResult start(const std::string &commandLine) { return start(commandLine, {terminal()}); }
+
+    // Waits for the stand-in's next record, which it writes as it starts.
+    std::optional<Record> nextRecord(int timeoutMs = 10000)
+    {
+        std::optional<Record> record;
+        const bool seen = QTest::qWaitFor(
+            [&] {
+                const QStringList files = QDir(m_folder).entryList({QStringLiteral("m1-record-*.txt")}, QDir::Files);
+                for (const QString &name : files) {
+                    if (m_seen.contains(name))
+                        continue;
+                    m_seen << name;
+                    record = parse(m_folder + QLatin1Char('/') + name);
+                    return true;
+                }
+                return false;
+            },
+            timeoutMs);
+        if (seen && QFileInfo::exists(m_folder + "/m1-behaviour"))
+            m_waiting << record->pid;
+        return record;
+    }
+
+    static Record parse(const QString &path)
+    {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        Record record;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            const QString value = QString::fromLocal8Bit(line.mid(line.indexOf(':') + 1)).trimmed();
+            const QStringList words = value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (line.startsWith("args:"))
+                record.args = words;
+            else if (line.startsWith("pid:"))
+                record.pid = value.toInt();
+            else if (line.startsWith("fds:"))
+                record.descriptors = words;
+            else if (line.startsWith("tty:"))
+                record.terminal = value == QLatin1String("1");
+        }
+        return record;
+    }
+
+    QTemporaryDir m_root;
+    QString m_folder;
+    QStringList m_seen;
+    QList<pid_t> m_waiting;
+};
+
+// --- The emulator's arguments -------------------------------------------------
+
+struct ArgumentsCase
+{
+    const char *name;
+    const char *commandLine;
+    QStringList args;
+};
+
+class Arguments : public LaunchFixture, public ::testing::WithParamInterface<ArgumentsCase>
+{
+};
+
+TEST_P(Arguments, ReachTheEmulatorExactlyAsTwoNumbers)
+{
+    const ArgumentsCase &c = GetParam();
+    ASSERT_TRUE(start(c.commandLine).started);
+    const std::optional<Record> record = nextRecord();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->args, c.args);
+}
+
+INSTANTIATE_TEST_SUITE_P(DesktopServices, Arguments,
+    ::testing::Values(
+        ArgumentsCase{"FirstGameFirstSong", "m1.exe 0 1", {"0", "1"}},
+        ArgumentsCase{"DaytonaBlueBlueSkies", "m1.exe 2 9", {"2", "9"}},
+        ArgumentsCase{"LastSong", "m1.exe 3 127", {"3", "127"}}),
+    [](const auto &info) { return info.param.name; });
+
+// --- Folder names that a shell would read as code ------------------------------
+
+struct FolderCase
+{
+    const char *name;
+    const char *folder;
+};
+
+class FolderNames : public LaunchFixture, public ::testing::WithParamInterface<FolderCase>
+{
+};
+
+TEST_P(FolderNames, StartTheEmulatorAndRunNothingElse)
+{
+    useFolder(QString::fromUtf8(GetParam().folder));
+    ASSERT_TRUE(start("m1.exe 2 9").started);
+    const std::optional<Record> record = nextRecord();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->args, QStringList({"2", "9"}));
+    EXPECT_FALSE(QFileInfo::exists(m_root.path() + "/pwned"));
+    EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + "/pwned"));
+}
+
+INSTANTIATE_TEST_SUITE_P(DesktopServices, FolderNames,
+    ::testing::Values(
+        FolderCase{"Spaces", "my  sound roms"},
+        FolderCase{"Quotes", "it's \"here\""},
+        FolderCase{"Semicolon", "roms; touch ../pwned"},
+        FolderCase{"CommandSubstitution", "$(touch ../pwned)"},
+        FolderCase{"Backquotes", "`touch ../pwned`"},
+        FolderCase{"Variable", "$HOME${IFS}x"},
+        FolderCase{"NonAscii", "Musique d'arcade \xc3\xa9t\xc3\xa9 \xe6\xb3\xa2"}),
+    [](const auto &info) { return info.param.name; });
+
+// --- A process of its own -------------------------------------------------------
+
+TEST_F(LaunchFixture, TerminalGetsTheCommandLineAsTitleAndTheEmulatorByAbsolutePath)
+{
+    ASSERT_TRUE(start("m1.exe 2 9").started);
+    ASSERT_TRUE(nextRecord());
+    QFile args(binFolder() + "/terminal-args");
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    const QStringList words = QString::fromUtf8(args.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(words.size(), 9);
+    EXPECT_THAT(words.mid(0, 5), ElementsAre("-T", "m1.exe 2 9", "-e", "/bin/sh", "-c"));
+    EXPECT_THAT(words.mid(words.size() - 3), ElementsAre(m_folder + "/m1.exe", "2", "9"));
+}
+
+TEST_F(LaunchFixture, EmulatorInheritsNoDescriptorOfTheLauncher)
+{
+    // A descriptor this process forgot to mark close-on-exec.
+    const int leaky = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(leaky, 3);
+    ASSERT_TRUE(start("m1.exe 1 1").started);
+    const std::optional<Record> record = nextRecord();
+    ::close(leaky);
+    ASSERT_TRUE(record);
+    EXPECT_THAT(record->descriptors, ElementsAre("0", "1", "2"));
+}
+
+TEST_F(LaunchFixture, EmulatorThatRunsOnDoesNotHoldTheStartUp)
+{
+    behave("wait");
+    ASSERT_TRUE(start("m1.exe 1 1").started);
+    const std::optional<Record> record = nextRecord();
+    ASSERT_TRUE(record);
+    EXPECT_TRUE(isAlive(record->pid));
+    EXPECT_NE(::getsid(record->pid), ::getsid(0));
+}
+
+TEST_F(LaunchFixture, EmulatorOutlivesALauncherThatExitsAndHoldsNoneOfItsOutput)
+{
+    behave("wait");
+    QProcess launcher;
+    launcher.start(QStringLiteral(START_ONCE), {m_folder, terminal()});
+    // The output pipe closes when the launcher ends, unless the emulator
+    // inherited it.
+    ASSERT_TRUE(launcher.waitForFinished(10000));
+    EXPECT_EQ(launcher.exitCode(), 0) << launcher.readAllStandardOutput().constData();
+    const std::optional<Record> record = nextRecord();
+    ASSERT_TRUE(record);
+    EXPECT_TRUE(isAlive(record->pid));
+}
+
+TEST_F(LaunchFixture, ManyStartsLeaveNoZombieAndNoDescriptor)
+{
+    const int descriptors = openDescriptors();
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(start("m1.exe 0 1").started) << i;
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(nextRecord()) << i;
+    EXPECT_EQ(openDescriptors(), descriptors);
+    EXPECT_EQ(zombieChildren(), 0);
+}
+
+// --- When the start cannot happen --------------------------------------------------
+
+struct FailureCase
+{
+    const char *name;
+    std::function<void(const QString &folder, const QString &bin)> make;
+    QStringList terminals;  // empty: the stand-in terminal
+    const char *problem;
+};
+
+class StartFailure : public LaunchFixture, public ::testing::WithParamInterface<FailureCase>
+{
+};
+
+TEST_P(StartFailure, SaysWhatHappenedAndStartsNothing)
+{
+    const FailureCase &c = GetParam();
+    ASSERT_TRUE(QFile::remove(m_folder + "/m1.exe"));
+    c.make(m_folder, binFolder());
+    // Only the test's own bin folder is searched for wine.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", binFolder().toLocal8Bit());
+    const StartResult result = start("m1.exe 2 9", c.terminals.isEmpty() ? QStringList{terminal()} : c.terminals);
+    qputenv("PATH", path);
+
+    EXPECT_FALSE(result.started);
+    EXPECT_THAT(result.problem, HasSubstr(c.problem));
+    EXPECT_FALSE(nextRecord(200));
+}
+
+INSTANTIATE_TEST_SUITE_P(DesktopServices, StartFailure,
+    ::testing::Values(
+        FailureCase{"EmulatorGone", [](const QString &, const QString &) {}, {}, "m1.exe was not found."},
+        FailureCase{"EmulatorIsAFolder", [](const QString &folder, const QString &) { QDir(folder).mkdir("m1.exe"); },
+                    {}, "m1.exe is a folder, not a program."},
+        FailureCase{"NotExecutable",
+                    [](const QString &folder, const QString &) {
+                        QFile::copy(QStringLiteral(M1_STANDIN), folder + "/m1.exe");
+                        QFile::setPermissions(folder + "/m1.exe", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+                    },
+                    {}, "it is not marked as executable"},
+        FailureCase{"WindowsProgramWithoutWine",
+                    [](const QString &folder, const QString &) {
+                        writeExecutable(folder + "/m1.exe", "MZ\x90\x00");
+                    },
+                    {}, "is a Windows program, and Wine is not installed"},
+        FailureCase{"NoTerminal", [](const QString &folder, const QString &) {
+                        QFile::copy(QStringLiteral(M1_STANDIN), folder + "/m1.exe");
+                    },
+                    {"no-such-terminal", "/nowhere/xterm"}, "Install xterm, or choose a terminal with update-alternatives --config x-terminal-emulator."}),
+    [](const auto &info) { return info.param.name; });
+
+TEST_F(LaunchFixture, WindowsProgramRunsThroughWine)
+{
+    ASSERT_TRUE(QFile::remove(m_folder + "/m1.exe"));
+    writeExecutable(m_folder + "/m1.exe", "MZ\x90\x00");
+    // A wine that runs a stand-in emulator with everything it was given.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(M1_STANDIN), m_folder + "/emulated"));
+    writeExecutable(binFolder() + "/wine", "#!/bin/sh\nexec '" + m_folder.toLocal8Bit() + "/emulated' \"$@\"\n");
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", binFolder().toLocal8Bit());
+    const StartResult result = start("m1.exe 2 9");
+    qputenv("PATH", path);
+
+    ASSERT_TRUE(result.started) << result.problem;
+    const std::optional<Record> record = nextRecord();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->args, QStringList({m_folder + "/m1.exe", "2", "9"}));
+}
+
+} // namespace
+
+// --- In a real terminal -----------------------------------------------------------
+
+// The real xterm on an X server of the test's own, with xdotool at the keys.
+class RealTerminal : public LaunchFixture
+{
+protected:
+    void SetUp() override
+    {
+        LaunchFixture::SetUp();
+        ASSERT_TRUE(m_server.isRunning()) << "Xvfb did not start";
+        m_display = qgetenv("DISPLAY");
+        qputenv("DISPLAY", m_server.display().toLatin1());
+    }
+
+    void TearDown() override
+    {
+        LaunchFixture::TearDown();
+        qputenv("DISPLAY", m_display);
+    }
+
+    QString xdotool(const QStringList &arguments)
+    {
+        QProcess process;
+        process.start(QStringLiteral("xdotool"), arguments);
+        process.waitForFinished(10000);
+        return QString::fromLatin1(process.readAllStandardOutput()).trimmed();
+    }
+
+    // The terminal window whose title is the launcher's command line.
+    QString window(const QString &title) { return xdotool({"search", "--name", "^" + title + "$"}); }
+
+    bool waitUntilClosed(const QString &title)
+    {
+        return QTest::qWaitFor([&] { return window(title).isEmpty(); }, 10000);
+    }
+
+    void type(const QString &windowId, const QString &keys)
+    {
+        xdotool({"windowfocus", "--sync", windowId});
+        xdotool({"key", keys});
+    }
+
+    XvfbServer m_server;
+    QByteArray m_display;
+};
+
+TEST_F(RealTerminal, EmulatorRunsOnATerminalThatClosesWhenItEnds)
+{
+    ASSERT_TRUE(start("m1.exe 2 9", {"xterm"}).started);
+    const std::optional<Record> record = nextRecord();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->args, QStringList({"2", "9"}));
+    EXPECT_TRUE(record->terminal);
+    EXPECT_TRUE(waitUntilClosed("m1.exe 2 9"));
+}
+
+TEST_F(RealTerminal, CtrlCStopsTheEmulatorAndClosesItsTerminal)
+{
+    behave("wait");
+    ASSERT_TRUE(start("m1.exe 0 5", {"xterm"}).started);
+    const std::optional<Record> record = nextRecord();
+    ASSERT_TRUE(record);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window("m1.exe 0 5").isEmpty(); }, 10000));
+
+    type(window("m1.exe 0 5"), "ctrl+c");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !isAlive(record->pid); }, 10000));
+    EXPECT_TRUE(waitUntilClosed("m1.exe 0 5"));
+}
+
+TEST_F(RealTerminal, AFailingEmulatorLeavesItsTerminalOpenUntilEnter)
+{
+    behave("exit 3");
+    ASSERT_TRUE(start("m1.exe 1 2", {"xterm"}).started);
+    const std::optional<Record> record = nextRecord();
+    ASSERT_TRUE(record);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !isAlive(record->pid); }, 10000));
+    // Long after the emulator ended, its terminal still shows its last words.
+    QTest::qWait(500);
+    const QString id = window("m1.exe 1 2");
+    ASSERT_FALSE(id.isEmpty());
+
+    type(id, "Return");
+    EXPECT_TRUE(waitUntilClosed("m1.exe 1 2"));
+}
