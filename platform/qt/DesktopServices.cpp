@@ -23,6 +23,8 @@ namespace {
 constexpr char CR = '\r';
 // The code a Windows probe records for a file that is not there.
 constexpr std::uint16_t ErrorFileNotFound = 2;
+// The bits of a message box style that choose its icon.
+constexpr unsigned IconMask = 0xF0;
 
 // Whether the path names a regular file that can be opened for reading.
 // Nothing stays open.
@@ -96,9 +98,16 @@ int DesktopServices::ProbeFile(const std::string &fileName, OfStruct &buffer, un
 
 void DesktopServices::ShowMessage(const std::string &text, const std::string &title, unsigned style)
 {
-    const QMessageBox::Icon icon = (style & MbIconInformation) == MbIconInformation
-                                       ? QMessageBox::Information
-                                       : QMessageBox::Critical;
+    // The icon is the style's icon field; the launcher always asks for one OK button.
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (style & IconMask) {
+    case MbIconError:
+        icon = QMessageBox::Critical;
+        break;
+    case MbIconInformation:
+        icon = QMessageBox::Information;
+        break;
+    }
     // Not every style breaks lines at a bare carriage return; all of them do
     // at a line feed.
     QString lines = QString::fromStdString(text);
