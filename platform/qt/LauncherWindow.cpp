@@ -100,13 +100,13 @@ LauncherWindow::LauncherWindow(PlatformServices &platform, QWidget *parent)
 
     // Screen readers announce a control by its accessible name. The lists
     // have no caption of their own, so they are named after the labels above
-    // them; the button's caption is its name. Each label is tied to the
-    // control it introduces, which readers announce as "label for".
+    // them, and each of those labels is tied to its list; the button's
+    // caption is its name. On Linux Qt reports a drop-down list's current
+    // entry as its name and the tied label as what it is for.
     m_comboGame->setAccessibleName(QStringLiteral("Game"));
     m_comboSong->setAccessibleName(QStringLiteral("Song"));
     m_label1->setBuddy(m_comboGame);
     m_label3->setBuddy(m_comboSong);
-    m_label2->setBuddy(m_start);
 
     setTabOrder(m_comboGame, m_comboSong);
     setTabOrder(m_comboSong, m_start);
