@@ -1,8 +1,8 @@
 // Stands in for the emulator in tests. It writes what it was started with to
-// m1-record-<pid>.txt beside itself: its arguments, its process id, its open
-// descriptors and whether its output is a terminal. What it does next is read
-// from m1-behaviour beside it: "exit N" ends with status N, "wait" waits for a
-// signal; without that file it ends at once with status 0.
+// m1-record-<pid>.txt beside itself: its arguments, its working directory, its
+// process id, its open descriptors and whether its output is a terminal. What
+// it does next is read from m1-behaviour beside it: "exit N" ends with status
+// N, "wait" waits for a signal; without that file it ends at once with status 0.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -31,7 +31,7 @@ int main(int argc, char *argv[])
         out << "args:";
         for (int i = 1; i < argc; ++i)
             out << ' ' << argv[i];
-        out << "\npid: " << ::getpid() << "\nfds:" << descriptors << "\ntty: " << ::isatty(STDOUT_FILENO) << '\n';
+        out << "\ncwd: " << fs::current_path().string() << "\npid: " << ::getpid() << "\nfds:" << descriptors << "\ntty: " << ::isatty(STDOUT_FILENO) << '\n';
     }
     fs::rename(folder / (record + ".part"), folder / record);
 

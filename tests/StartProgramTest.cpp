@@ -29,6 +29,7 @@ struct Record
     QStringList args;
     pid_t pid = 0;
     QStringList descriptors;
+    QString workingDirectory;
     bool terminal = false;
 };
 
@@ -162,6 +163,8 @@ protected:
                 record.pid = value.toInt();
             else if (line.startsWith("fds:"))
                 record.descriptors = words;
+            else if (line.startsWith("cwd:"))
+                record.workingDirectory = value;
             else if (line.startsWith("tty:"))
                 record.terminal = value == QLatin1String("1");
         }
@@ -242,7 +245,9 @@ INSTANTIATE_TEST_SUITE_P(DesktopServices, FolderNames,
 TEST_F(LaunchFixture, TerminalGetsTheCommandLineAsTitleAndTheEmulatorByAbsolutePath)
 {
     ASSERT_TRUE(start("m1.exe 2 9").started);
-    ASSERT_TRUE(nextRecord());
+    const std::optional<Record> record = nextRecord();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->workingDirectory, QDir::currentPath());
     QFile args(binFolder() + "/terminal-args");
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));
     const QStringList words = QString::fromUtf8(args.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
