@@ -127,6 +127,17 @@ protected:
     }
     StartResult start(const std::string &commandLine) { return start(commandLine, {terminal()}); }
 
+    // Starts with only the test's own bin folder on the PATH, so that the
+    // machine's own wine is not found.
+    StartResult startOnTestPath(const std::string &commandLine, const QStringList &terminals)
+    {
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", binFolder().toLocal8Bit());
+        const StartResult result = start(commandLine, terminals);
+        qputenv("PATH", path);
+        return result;
+    }
+
     // Waits for the stand-in's next record, which it writes as it starts.
     std::optional<Record> nextRecord(int timeoutMs = 10000)
     {
@@ -322,11 +333,7 @@ TEST_P(StartFailure, SaysWhatHappenedAndStartsNothing)
     const FailureCase &c = GetParam();
     ASSERT_TRUE(QFile::remove(m_folder + "/m1.exe"));
     c.make(m_folder, binFolder());
-    // Only the test's own bin folder is searched for wine.
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", binFolder().toLocal8Bit());
-    const StartResult result = start("m1.exe 2 9", c.terminals.isEmpty() ? QStringList{terminal()} : c.terminals);
-    qputenv("PATH", path);
+    const StartResult result = startOnTestPath("m1.exe 2 9", c.terminals.isEmpty() ? QStringList{terminal()} : c.terminals);
 
     EXPECT_FALSE(result.started);
     EXPECT_THAT(result.problem, HasSubstr(c.problem));
@@ -362,10 +369,7 @@ TEST_F(LaunchFixture, WindowsProgramRunsThroughWine)
     // A wine that runs a stand-in emulator with everything it was given.
     ASSERT_TRUE(QFile::copy(QStringLiteral(M1_STANDIN), m_folder + "/emulated"));
     writeExecutable(binFolder() + "/wine", "#!/bin/sh\nexec '" + m_folder.toLocal8Bit() + "/emulated' \"$@\"\n");
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", binFolder().toLocal8Bit());
-    const StartResult result = start("m1.exe 2 9");
-    qputenv("PATH", path);
+    const StartResult result = startOnTestPath("m1.exe 2 9", {terminal()});
 
     ASSERT_TRUE(result.started) << result.problem;
     const std::optional<Record> record = nextRecord();
