@@ -1,0 +1,77 @@
+#pragma once
+
+#include "launcher/Form1.h"
+#include "launcher/WindowLayout.h"
+#include "platform/win32/ButtonControl.h"
+#include "platform/win32/DropDownList.h"
+#include "platform/win32/ListBoxList.h"
+
+#include <windows.h>
+
+class PlatformServices;
+
+// The launcher's only window: a fixed-size tool window with the game list,
+// the song list, the launch button and four instruction labels, whose
+// notifications run the handlers of the Form1 it owns. It is created hidden.
+class LauncherWindow
+{
+public:
+    // Control identifiers. They stay clear of IDOK and IDCANCEL, which the
+    // dialog keyboard handling sends for Enter and Escape: neither presses
+    // a button here.
+    enum ControlId : int {
+        ComboSongId = 101,
+        StartId,
+        ComboGameId,
+        Label4Id,
+        Label3Id,
+        Label2Id,
+        Label1Id,
+    };
+
+    explicit LauncherWindow(PlatformServices &platform);
+    ~LauncherWindow();
+
+    LauncherWindow(const LauncherWindow &) = delete;
+    LauncherWindow &operator=(const LauncherWindow &) = delete;
+
+    // Runs the start-up handler; call it once, before the window is shown.
+    void load();
+    // Shows the window, activated, with the focus in the game list.
+    void show();
+    // Handles messages until the window is closed, with the dialog keys
+    // (Tab, arrows, Space) working between the controls.
+    int run();
+
+    HWND handle() const { return m_window; }
+    // Handles one message the way run() does; returns false for WM_QUIT.
+    bool dispatch(MSG &message);
+
+private:
+    static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static void registerWindowClass(HINSTANCE instance);
+    HWND createWindow();
+    HWND createControl(const wchar_t *windowClass, const char *caption, DWORD style, DWORD extendedStyle,
+                       int id, const WindowLayout::TwipsRect &rect, HFONT font, int extraHeight = 0);
+
+    // Members are created in this order, each from the ones before it.
+    int m_dpiX;
+    int m_dpiY;
+    HFONT m_buttonFont;
+    HFONT m_labelFont;
+    HWND m_window;
+    // The controls, in the order in which the window creates them.
+    HWND m_comboSong;
+    HWND m_start;
+    HWND m_comboGame;
+    HWND m_label4;
+    HWND m_label3;
+    HWND m_label2;
+    HWND m_label1;
+
+    DropDownList m_comboGameList;
+    ListBoxList m_comboSongList;
+    ButtonControl m_startControl;
+    Form1 m_form;
+};

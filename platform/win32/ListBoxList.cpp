@@ -1,0 +1,37 @@
+#include "ListBoxList.h"
+
+#include "TextConversion.h"
+
+ListBoxList::ListBoxList(HWND listBox)
+    : m_listBox(listBox)
+{
+}
+
+void ListBoxList::append(const std::string &text)
+{
+    // The list box has no LBS_SORT, so LB_ADDSTRING appends at the end.
+    const std::wstring entry = toWide(text);
+    SendMessageW(m_listBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
+}
+
+void ListBoxList::clear()
+{
+    SendMessageW(m_listBox, LB_RESETCONTENT, 0, 0);
+}
+
+int ListBoxList::selectedIndex() const
+{
+    // LB_ERR (-1) when nothing is selected.
+    return int(SendMessageW(m_listBox, LB_GETCURSEL, 0, 0));
+}
+
+void ListBoxList::setEnabled(bool enabled)
+{
+    EnableWindow(m_listBox, enabled);
+}
+
+void ListBoxList::select(int index)
+{
+    // Selects the entry and scrolls it into view; sends no notification.
+    SendMessageW(m_listBox, LB_SETCURSEL, WPARAM(index), 0);
+}

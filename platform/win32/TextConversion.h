@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+
+// The launcher's texts are UTF-8; Windows takes UTF-16, and a few of its
+// older functions the 8-bit text of the system's code page.
+std::wstring toWide(const std::string &utf8);
+std::string toUtf8(const std::wstring &wide);
+std::string toSystemCodePage(const std::string &utf8);
