@@ -1,0 +1,553 @@
+// The whole launcher, window and desktop services together, against folders
+// and files that are wrong in the ways a user's folder can be, against an
+// emulator that misbehaves, and against an X server that goes away.
+#include "XvfbServer.h"
+#include "platform/qt/DesktopServices.h"
+#include "platform/qt/LauncherWindow.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+#include <malloc.h>
+
+#include <unistd.h>
+
+namespace {
+
+using ::testing::HasSubstr;
+
+const QStringList AllFiles = {"m1.exe", "libz.dll", "vrracin.zip", "vf.zip", "DaytonaUSA_Soundroms.zip",
+                              "VirtuaCop.zip"};
+
+// An emulator that leaves started-<pid> beside itself, holding its working
+// directory and arguments, then does what the file "behaviour" beside it says:
+// crash at once, or never end.
+const QByteArray StandInEmulator = R"(#!/bin/sh
+here=${0%/*}
+{ pwd -P; printf '%s\n' "$@"; } > "$here/started-$$.part"
+mv "$here/started-$$.part" "$here/started-$$"
+case $(cat "$here/behaviour" 2>/dev/null) in
+    crash) kill -SEGV $$ ;;
+    hang) exec sleep 100000 ;;
+esac
+)";
+
+// A terminal with no window that runs what follows -e.
+const QByteArray StandInTerminal = R"(#!/bin/sh
+while [ $# -gt 0 ]; do
+    if [ "$1" = -e ]; then
+        shift
+        exec "$@"
+    fi
+    shift
+done
+exit 1
+)";
+
+void writeFile(const QString &path, const QByteArray &content = "x",
+               QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(content);
+    file.close();
+    ASSERT_TRUE(file.setPermissions(permissions));
+}
+
+void writeExecutable(const QString &path, const QByteArray &content)
+{
+    writeFile(path, content, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+int openDescriptors()
+{
+    return int(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator()));
+}
+
+// Children of this process that have ended but were not reaped.
+int zombieChildren()
+{
+    int zombies = 0;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
+        QFile stat(QString::fromStdString((entry.path() / "stat").string()));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[0] == "Z" && fields[1].toLongLong() == ::getpid())
+            ++zombies;
+    }
+    return zombies;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator replaces malloc's; GCC ships no header for it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+// Bytes the program holds on the heap, as its allocator counts them.
+std::size_t heapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+struct SeenBox
+{
+    QString title;
+    QString text;
+};
+
+// Reads every message box the launcher shows, writes it to the standard
+// error (where a death test can see it) and presses its OK button.
+class BoxWatcher
+{
+public:
+    BoxWatcher()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            boxes.push_back({box->windowTitle(), box->text()});
+            std::fprintf(stderr, "%s: %s\n", qPrintable(box->windowTitle()), qPrintable(box->text()));
+            box->button(QMessageBox::Ok)->click();
+        });
+        m_timer.start(10);
+    }
+
+    std::vector<SeenBox> boxes;
+
+private:
+    QTimer m_timer;
+};
+
+// A launcher folder and a working directory in a temporary folder, a
+// stand-in terminal, and the real window over the real desktop services.
+class LauncherFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_root.isValid());
+        m_previousDirectory = QDir::currentPath();
+        makeFolders(QStringLiteral("launcher"), QStringLiteral("working"));
+        writeExecutable(m_root.path() + "/terminal", StandInTerminal);
+    }
+
+    void TearDown() override
+    {
+        QDir::setCurrent(m_previousDirectory);
+        if (m_hanging) {
+            for (pid_t pid : startedEmulators())
+                ::kill(pid, SIGKILL);
+        }
+    }
+
+    void makeFolders(const QString &launcher, const QString &working)
+    {
+        m_launcherFolder = m_root.path() + "/" + launcher;
+        m_workingFolder = m_root.path() + "/" + working;
+        ASSERT_TRUE(QDir().mkpath(m_launcherFolder));
+        ASSERT_TRUE(QDir().mkpath(m_workingFolder));
+        ASSERT_TRUE(QDir::setCurrent(m_workingFolder));
+    }
+
+    // Puts the six files in the folder, the emulator as the stand-in.
+    void putAllFiles(const QString &folder)
+    {
+        for (const QString &name : AllFiles) {
+            if (name == QLatin1String("m1.exe"))
+                writeExecutable(folder + "/m1.exe", StandInEmulator);
+            else
+                writeFile(folder + "/" + name);
+        }
+    }
+
+    void behave(const QByteArray &behaviour)
+    {
+        writeFile(emulatorFolder() + "/behaviour", behaviour);
+        m_hanging = behaviour == "hang";
+    }
+
+    QString emulatorFolder() const
+    {
+        return QFileInfo::exists(m_launcherFolder + "/m1.exe") ? m_launcherFolder : m_workingFolder;
+    }
+
+    QStringList startedFiles() const
+    {
+        return QDir(emulatorFolder()).entryList({QStringLiteral("started-*")}, QDir::Files);
+    }
+
+    QList<pid_t> startedEmulators() const
+    {
+        QList<pid_t> pids;
+        for (const QString &name : startedFiles())
+            pids << name.mid(int(std::strlen("started-"))).toInt();
+        return pids;
+    }
+
+    bool waitForStarts(int count)
+    {
+        return QTest::qWaitFor([&] { return startedFiles().size() >= count; }, 20000);
+    }
+
+    // The working directory and the arguments an emulator was started with.
+    QStringList startRecord(pid_t pid) const
+    {
+        QFile file(emulatorFolder() + "/started-" + QString::number(pid));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    LauncherWindow &openLauncher()
+    {
+        m_services.emplace(QStringList{m_launcherFolder, QDir::currentPath()}, QStringList{m_root.path() + "/terminal"});
+        m_window.emplace(*m_services);
+        m_window->load();
+        m_window->show();
+        return *m_window;
+    }
+
+    template<typename T>
+    T *control(const char *name)
+    {
+        return m_window->findChild<T *>(QString::fromLatin1(name));
+    }
+
+    QComboBox *comboGame() { return control<QComboBox>("ComboGame"); }
+    QListWidget *comboSong() { return control<QListWidget>("ComboSong"); }
+    QPushButton *start() { return control<QPushButton>("Start"); }
+
+    QTemporaryDir m_root;
+    QString m_previousDirectory;
+    QString m_launcherFolder;
+    QString m_workingFolder;
+    bool m_hanging = false;
+    std::optional<DesktopServices> m_services;
+    std::optional<LauncherWindow> m_window;
+};
+
+// Root reads every file whatever its permissions, so a case about an
+// unreadable file runs again as the unprivileged user nobody. Empty when
+// that cannot be done here.
+std::optional<QByteArray> rerunAsNobody()
+{
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    // This process's own folders are closed to that user.
+    process.setWorkingDirectory(QDir::tempPath());
+    process.start(QStringLiteral("setpriv"),
+                  {"--reuid=65534", "--regid=65534", "--clear-groups", QCoreApplication::applicationFilePath(),
+                   QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+    if (!process.waitForStarted(10000) || !process.waitForFinished(60000))
+        return std::nullopt;
+    const QByteArray output = process.readAll();
+    if (output.startsWith("setpriv:"))
+        return std::nullopt;
+    return output;
+}
+
+// --- Essential files and archives that are there but wrong ------------------------
+
+enum class Fault { Folder, DanglingLink, Unreadable, OtherLetterCase };
+
+struct BadFileCase
+{
+    std::string name;
+    QString file;
+    Fault fault;
+};
+
+class BadFile : public LauncherFixture, public ::testing::WithParamInterface<BadFileCase>
+{
+protected:
+    // Puts the file in the launcher's folder in its bad form.
+    void spoil(const QString &file, Fault fault)
+    {
+        const QString path = m_launcherFolder + "/" + file;
+        QFile::remove(path);
+        switch (fault) {
+        case Fault::Folder:
+            ASSERT_TRUE(QDir().mkdir(path));
+            break;
+        case Fault::DanglingLink:
+            ASSERT_TRUE(QFile::link(m_launcherFolder + "/gone", path));
+            break;
+        case Fault::Unreadable:
+            writeFile(path, "x", QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            break;
+        case Fault::OtherLetterCase:
+            writeFile(path.left(path.size() - file.size()) + file.toUpper());
+            break;
+        }
+    }
+};
+
+TEST_P(BadFile, CountsAsMissingAndSaysSo)
+{
+    const BadFileCase &c = GetParam();
+    if (c.fault == Fault::Unreadable && ::geteuid() == 0) {
+        const std::optional<QByteArray> output = rerunAsNobody();
+        if (!output)
+            GTEST_SKIP() << "running as root, and this case cannot be run as the user nobody here";
+        EXPECT_THAT(output->toStdString(), HasSubstr("[  PASSED  ] 1 test.")) << output->constData();
+        return;
+    }
+    putAllFiles(m_launcherFolder);
+    spoil(c.file, c.fault);
+
+    if (c.file == QLatin1String("m1.exe") || c.file == QLatin1String("libz.dll")) {
+        const std::string message = c.file == QLatin1String("m1.exe") ? "M1.exe not found" : "libz.dll not found";
+        EXPECT_EXIT(
+            {
+                BoxWatcher watcher;
+                openLauncher();
+                std::fputs("the window opened\n", stderr);
+            },
+            ::testing::ExitedWithCode(1), HasSubstr("Missing essential file: " + message));
+        return;
+    }
+
+    BoxWatcher watcher;
+    openLauncher();
+    EXPECT_EQ(comboGame()->itemText(1), "(1)  Virtua Fighter  (n/a)");
+    EXPECT_EQ(comboGame()->itemText(0), "(0)  Virtua Racing");
+    EXPECT_TRUE(watcher.boxes.empty());
+
+    QTest::keyClick(comboGame(), Qt::Key_Down);
+    EXPECT_FALSE(start()->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.boxes.empty(); }, 5000));
+    EXPECT_EQ(watcher.boxes[0].title, "Missing ROM file");
+    EXPECT_THAT(watcher.boxes[0].text.toStdString(), HasSubstr("> vf.zip <"));
+}
+
+std::vector<BadFileCase> badFileCases()
+{
+    const std::pair<const char *, Fault> faults[] = {{"IsAFolder", Fault::Folder},
+                                                     {"IsADanglingLink", Fault::DanglingLink},
+                                                     {"IsUnreadable", Fault::Unreadable},
+                                                     {"HasOtherLetterCase", Fault::OtherLetterCase}};
+    const std::pair<const char *, const char *> files[] = {{"Emulator", "m1.exe"},
+                                                           {"Library", "libz.dll"},
+                                                           {"Archive", "vf.zip"}};
+    std::vector<BadFileCase> cases;
+    for (const auto &[fileName, file] : files) {
+        for (const auto &[faultName, fault] : faults)
+            cases.push_back({std::string(fileName) + faultName, QString::fromLatin1(file), fault});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Launcher, BadFile, ::testing::ValuesIn(badFileCases()),
+                         [](const auto &info) { return info.param.name; });
+
+// --- Folder names that a shell would read as code ----------------------------------
+
+struct FolderCase
+{
+    const char *name;
+    const char *folder;
+    bool filesInWorkingDirectory;  // else in the launcher's own folder
+};
+
+class OddFolderName : public LauncherFixture, public ::testing::WithParamInterface<FolderCase>
+{
+};
+
+TEST_P(OddFolderName, FindsEveryFileAndLaunchesAndRunsNothingElse)
+{
+    const FolderCase &c = GetParam();
+    const QString odd = QString::fromUtf8(c.folder);
+    if (c.filesInWorkingDirectory)
+        makeFolders(QStringLiteral("launcher"), "work/" + odd);
+    else
+        makeFolders("app/" + odd, QStringLiteral("working"));
+    putAllFiles(c.filesInWorkingDirectory ? m_workingFolder : m_launcherFolder);
+
+    BoxWatcher watcher;
+    openLauncher();
+    for (int g = 0; g < comboGame()->count(); ++g)
+        EXPECT_FALSE(comboGame()->itemText(g).endsWith("(n/a)")) << g;
+
+    comboSong()->setCurrentRow(8);
+    QTest::mouseClick(start(), Qt::LeftButton);
+    ASSERT_TRUE(waitForStarts(1));
+    EXPECT_EQ(startRecord(startedEmulators().value(0)), QStringList({m_workingFolder, "0", "9"}));
+    EXPECT_TRUE(watcher.boxes.empty());
+    const QStringList pwned = QDir(m_root.path()).entryList({QStringLiteral("pwned")}, QDir::AllEntries);
+    EXPECT_TRUE(pwned.isEmpty());
+    EXPECT_TRUE(QDir(m_root.path() + "/work").entryList({QStringLiteral("pwned")}, QDir::AllEntries).isEmpty());
+    EXPECT_TRUE(QDir(m_root.path() + "/app").entryList({QStringLiteral("pwned")}, QDir::AllEntries).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Launcher, OddFolderName,
+    ::testing::Values(
+        FolderCase{"LauncherFolderWithSpaces", "my  sound roms", false},
+        FolderCase{"LauncherFolderWithQuotes", "it's \"here\"", false},
+        FolderCase{"LauncherFolderWithSemicolon", "roms; touch ../pwned", false},
+        FolderCase{"LauncherFolderWithCommandSubstitution", "$(touch ../pwned)", false},
+        FolderCase{"LauncherFolderWithBackquotes", "`touch ../pwned`", false},
+        FolderCase{"LauncherFolderWithNonAscii", "Musique d'arcade \xc3\xa9t\xc3\xa9 \xe6\xb3\xa2", false},
+        FolderCase{"WorkingDirectoryWithSpaces", "my  sound roms", true},
+        FolderCase{"WorkingDirectoryWithQuotes", "it's \"here\"", true},
+        FolderCase{"WorkingDirectoryWithSemicolon", "roms; touch ../pwned", true},
+        FolderCase{"WorkingDirectoryWithCommandSubstitution", "$(touch ../pwned)", true},
+        FolderCase{"WorkingDirectoryWithBackquotes", "`touch ../pwned`", true},
+        FolderCase{"WorkingDirectoryWithNonAscii", "Musique d'arcade \xc3\xa9t\xc3\xa9 \xe6\xb3\xa2", true}),
+    [](const auto &info) { return info.param.name; });
+
+// --- Many launches, and emulators that misbehave ------------------------------------
+
+TEST_F(LauncherFixture, TwoHundredLaunchesStartTwoHundredEmulatorsAndLeaveNothingBehind)
+{
+    putAllFiles(m_launcherFolder);
+    BoxWatcher watcher;
+    openLauncher();
+    // The first launches fill the caches that every later one reuses.
+    for (int i = 0; i < 20; ++i)
+        QTest::mouseClick(start(), Qt::LeftButton);
+    ASSERT_TRUE(waitForStarts(20));
+    const int descriptors = openDescriptors();
+    const std::size_t heap = heapInUse();
+
+    for (int i = 20; i < 200; ++i)
+        QTest::mouseClick(start(), Qt::LeftButton);
+    ASSERT_TRUE(waitForStarts(200));
+    EXPECT_EQ(startedFiles().size(), 200);
+    EXPECT_EQ(openDescriptors(), descriptors);
+    EXPECT_EQ(zombieChildren(), 0);
+    // 180 launches may not keep more than a few hundred bytes each.
+    EXPECT_LT(heapInUse(), heap + 64 * 1024) << "heap grew from " << heap << " to " << heapInUse();
+    EXPECT_TRUE(watcher.boxes.empty());
+}
+
+struct FateCase
+{
+    const char *name;
+    const char *behaviour;
+    bool ends;
+};
+
+class EmulatorFate : public LauncherFixture, public ::testing::WithParamInterface<FateCase>
+{
+};
+
+TEST_P(EmulatorFate, GoesUnnoticedAndTheLauncherStaysUsable)
+{
+    const FateCase &c = GetParam();
+    putAllFiles(m_launcherFolder);
+    behave(c.behaviour);
+    BoxWatcher watcher;
+    openLauncher();
+
+    QTest::mouseClick(start(), Qt::LeftButton);
+    ASSERT_TRUE(waitForStarts(1));
+    const pid_t first = startedEmulators().value(0);
+    const bool ended = QTest::qWaitFor([&] { return ::kill(first, 0) != 0; }, c.ends ? 5000 : 500);
+    EXPECT_EQ(ended, c.ends);
+
+    // Nothing was said, and the window answers as before.
+    QTest::keyClick(comboGame(), Qt::Key_End);
+    EXPECT_EQ(comboGame()->currentIndex(), 3);
+    EXPECT_EQ(comboSong()->item(0)->text(), "(1)  ");
+    QTest::mouseClick(start(), Qt::LeftButton);
+    ASSERT_TRUE(waitForStarts(2));
+    for (pid_t pid : startedEmulators()) {
+        if (pid != first) {
+            EXPECT_EQ(startRecord(pid).mid(1), QStringList({"3", "1"}));
+        }
+    }
+    EXPECT_TRUE(watcher.boxes.empty());
+    EXPECT_EQ(zombieChildren(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Launcher, EmulatorFate,
+    ::testing::Values(FateCase{"CrashesAtOnce", "crash", true}, FateCase{"NeverEnds", "hang", false}),
+    [](const auto &info) { return info.param.name; });
+
+} // namespace
+
+// --- The X server going away ----------------------------------------------------------
+
+struct ServerLossCase
+{
+    const char *name;
+    bool withEmulator;
+    const char *windowTitle;  // the window on screen when the server goes
+};
+
+class XServerGoesAway : public ::testing::TestWithParam<ServerLossCase>
+{
+};
+
+TEST_P(XServerGoesAway, TheLauncherEndsWithoutHanging)
+{
+    const ServerLossCase &c = GetParam();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const QString &name : AllFiles) {
+        if (c.withEmulator || name != QLatin1String("m1.exe"))
+            writeFile(folder.path() + "/" + name);
+    }
+
+    std::optional<XvfbServer> server(std::in_place);
+    ASSERT_TRUE(server->isRunning()) << "Xvfb did not start";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), server->display());
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+
+    QProcess launcher;
+    launcher.setProcessEnvironment(environment);
+    launcher.setWorkingDirectory(folder.path());
+    launcher.setProcessChannelMode(QProcess::MergedChannels);
+    launcher.start(QStringLiteral(CORVALEN), {});
+    ASSERT_TRUE(launcher.waitForStarted(10000));
+
+    QProcess search;
+    search.setProcessEnvironment(environment);
+    search.start(QStringLiteral("xdotool"),
+                 {"search", "--sync", "--onlyvisible", "--name", QStringLiteral("^%1$").arg(c.windowTitle)});
+    const bool shown = search.waitForFinished(30000) && search.exitCode() == 0;
+    if (!shown)
+        search.kill();
+    ASSERT_TRUE(shown) << "the window \"" << c.windowTitle << "\" did not appear";
+
+    server.reset();
+    const bool ended = launcher.waitForFinished(15000);
+    if (!ended)
+        launcher.kill();
+    ASSERT_TRUE(ended) << "the launcher still runs without its X server";
+    EXPECT_EQ(launcher.exitStatus(), QProcess::NormalExit) << launcher.readAll().constData();
+    EXPECT_NE(launcher.exitCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Launcher, XServerGoesAway,
+    ::testing::Values(ServerLossCase{"WhileTheWindowIsShown", true, "Corvalen 0.5 r2"},
+                      ServerLossCase{"WhileTheMissingFileMessageIsShown", false, "Missing essential file"}),
+    [](const auto &info) { return info.param.name; });
