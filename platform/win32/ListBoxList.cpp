@@ -16,6 +16,9 @@ void ListBoxList::append(const std::string &text)
 
 void ListBoxList::clear()
 {
+    // The list is emptied to be refilled and given a selection: it is drawn
+    // once then, not after each entry, which a visible list would be.
+    SendMessageW(m_listBox, WM_SETREDRAW, FALSE, 0);
     SendMessageW(m_listBox, LB_RESETCONTENT, 0, 0);
 }
 
@@ -34,4 +37,6 @@ void ListBoxList::select(int index)
 {
     // Selects the entry and scrolls it into view; sends no notification.
     SendMessageW(m_listBox, LB_SETCURSEL, WPARAM(index), 0);
+    SendMessageW(m_listBox, WM_SETREDRAW, TRUE, 0);
+    RedrawWindow(m_listBox, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE);
 }

@@ -6,6 +6,8 @@
 
 // A plain single-selection LISTBOX as the launcher's handlers see it. The
 // user's own selections raise nothing: only the program acts on them.
+// Emptying the list stops its drawing until the next selection, which the
+// launcher always makes after refilling it.
 class ListBoxList : public ListControl
 {
 public:
