@@ -23,4 +23,31 @@ constexpr bool isGreen(int x, int y)
     return y >= MiddleRow - a && y <= MiddleRow + a;
 }
 
+// The sizes in pixels that desktops ask icons for.
+inline constexpr std::array<int, 8> DesktopSizes = {16, 22, 24, 32, 48, 64, 128, 256};
+
+// Whether pixel (x, y) of the picture drawn size x size pixels is green.
+// Every size is drawn in the two colours alone, never blended, so it stays
+// crisp. From 32 up, each pixel of the 32 x 32 picture becomes a square of
+// whole pixels, centred on black when the size is no multiple of 32.
+// Below 32 a column covers more than one bar: it shows the tallest of them,
+// its half-height scaled to the size, so that the peaks of the wave survive.
+constexpr bool isGreenAt(int size, int x, int y)
+{
+    if (size >= Size) {
+        const int scale = size / Size;
+        const int margin = (size - Size * scale) / 2;
+        const int px = x - margin;
+        const int py = y - margin;
+        const int drawn = Size * scale;
+        return px >= 0 && py >= 0 && px < drawn && py < drawn && isGreen(px / scale, py / scale);
+    }
+    int a = 0;
+    for (int column = x * Size / size; column <= ((x + 1) * Size - 1) / size; ++column)
+        a = BarHeights[column] > a ? BarHeights[column] : a;
+    const int scaled = (a * size + Size / 2) / Size;
+    const int middle = size / 2;
+    return y >= middle - scaled && y <= middle + scaled;
+}
+
 } // namespace WaveformIcon

@@ -5,13 +5,12 @@
 #include <QColor>
 #include <QPixmap>
 
-QImage waveformImage(int scale)
+QImage waveformImage(int size)
 {
-    const int size = WaveformIcon::Size * scale;
     QImage image(size, size, QImage::Format_RGB32);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
-            const bool green = WaveformIcon::isGreen(x / scale, y / scale);
+            const bool green = WaveformIcon::isGreenAt(size, x, y);
             image.setPixel(x, y, green ? qRgb(0, 255, 0) : qRgb(0, 0, 0));
         }
     }
@@ -21,7 +20,7 @@ QImage waveformImage(int scale)
 QIcon waveformIcon()
 {
     QIcon icon;
-    for (int scale : {1, 2, 4, 8})
-        icon.addPixmap(QPixmap::fromImage(waveformImage(scale)));
+    for (int size : WaveformIcon::DesktopSizes)
+        icon.addPixmap(QPixmap::fromImage(waveformImage(size)));
     return icon;
 }

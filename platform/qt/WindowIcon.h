@@ -3,9 +3,9 @@
 #include <QIcon>
 #include <QImage>
 
-// The waveform picture, each of its pixels drawn as a square of
-// scale x scale pixels, so that larger sizes stay crisp.
-QImage waveformImage(int scale = 1);
+// The waveform picture drawn size x size pixels, in black and green alone.
+QImage waveformImage(int size);
 
-// The launcher's window icon at 32, 64, 128 and 256 pixels.
+// The launcher's window icon, with a picture of its own for every size that
+// desktops ask for, so none of them is scaled and blurred.
 QIcon waveformIcon();

@@ -1,0 +1,358 @@
+#!/usr/bin/python3
+"""The built launcher driven from outside, as a person at the desktop uses it.
+
+Each run gets a private X server and session bus. Keys go in through the X
+server (xdotool), and what the window shows comes out through Qt's
+accessibility bridge, the way a screen reader reads it. Nothing reaches into
+the program itself.
+
+Usage: launcher_e2e.py --corvalen PATH [unittest arguments]
+"""
+
+import argparse
+import os
+import random
+import shutil
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import warnings
+
+CORVALEN = None
+TIMEOUT = 15.0  # seconds to wait for anything the program should do
+
+ALL_FILES = ("m1.exe", "libz.dll", "vrracin.zip", "vf.zip", "DaytonaUSA_Soundroms.zip", "VirtuaCop.zip")
+MAIN_TITLE = "Corvalen 0.5 r2"
+
+# Runs the command after -e in place of a terminal window, as x-terminal-emulator
+# and xterm are asked to: "-T <title> -e <program> <arguments...>".
+TERMINAL_STANDIN = """#!/bin/sh
+while [ "$#" -gt 0 ]; do
+    case $1 in
+        -e) shift; exec "$@" ;;
+        -T) shift 2 ;;
+        *) shift ;;
+    esac
+done
+exit 127
+"""
+
+# Records the arguments it was started with, one a line, and the folder it ran in.
+M1_STANDIN = """#!/bin/sh
+{{ printf '%s\\n' "$@"; pwd; }} > '{record}.part' && mv '{record}.part' '{record}'
+"""
+
+
+def read_line_from(fd):
+    data = b""
+    while not data.endswith(b"\n"):
+        chunk = os.read(fd, 256)
+        if not chunk:
+            break
+        data += chunk
+    os.close(fd)
+    return data.decode().strip()
+
+
+class Desktop:
+    """A private X server and session bus, with the accessibility bus that the
+    session bus starts on demand."""
+
+    def __init__(self, folder):
+        self.processes = []
+        runtime = os.path.join(folder, "runtime")
+        os.mkdir(runtime, 0o700)
+        os.environ["XDG_RUNTIME_DIR"] = runtime
+
+        self.start_x_server()
+
+        read_end, write_end = os.pipe()
+        self.processes.append(subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--nosyslog", "--print-address=%d" % write_end],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True))
+        os.close(write_end)
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = read_line_from(read_end)
+
+    def start_x_server(self):
+        # Servers started with -displayfd try display numbers from 0 up, and
+        # on the way can delete the socket of a server that already holds one,
+        # so this one keeps to a random high number. Xvfb quits at once when
+        # the number is taken; then another is tried.
+        for _ in range(20):
+            number = random.randrange(100, 1000)
+            # Without -noreset the server resets whenever its last client
+            # leaves, and refuses connections while it does.
+            server = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                                       "-noreset"],
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+            if self.serves(server, number):
+                self.processes.append(server)
+                os.environ["DISPLAY"] = ":%d" % number
+                return
+            if server.poll() is None:
+                os.killpg(server.pid, signal.SIGTERM)
+            server.wait(TIMEOUT)
+        raise RuntimeError("no X server could be started")
+
+    @staticmethod
+    def serves(server, number):
+        """Whether the server came up on that display and holds its lock."""
+        deadline = time.monotonic() + TIMEOUT
+        while server.poll() is None and time.monotonic() < deadline:
+            try:
+                with open("/tmp/.X%d-lock" % number) as lock:
+                    owner = int(lock.read().strip() or 0)
+            except (OSError, ValueError):
+                owner = 0
+            if owner == server.pid and subprocess.run(["xdpyinfo", "-display", ":%d" % number],
+                                                      capture_output=True).returncode == 0:
+                return True
+            time.sleep(0.05)
+        return False
+
+    def stop(self):
+        # The accessibility bus and registry, started by the session bus, end
+        # with it; the X server goes last.
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                os.killpg(process.pid, signal.SIGTERM)
+                process.wait(TIMEOUT)
+
+
+DESKTOP = None
+FOLDER = None
+pyatspi = None
+
+
+def setUpModule():
+    global DESKTOP, FOLDER, pyatspi
+    FOLDER = tempfile.mkdtemp(prefix="corvalen-e2e-")
+    DESKTOP = Desktop(FOLDER)
+    # Only now, with the bus known, may the accessibility library connect.
+    # Its loader trips an import warning of no interest here.
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", ImportWarning)
+        import pyatspi as atspi
+    pyatspi = atspi
+    # Read everything afresh from the program rather than from a cache that
+    # only its change events keep up to date.
+    pyatspi.Registry.getDesktop(0).set_cache_mask(pyatspi.Atspi.Cache.NONE)
+
+
+def tearDownModule():
+    DESKTOP.stop()
+    shutil.rmtree(FOLDER, ignore_errors=True)
+
+
+def wait_for(what, probe, timeout=TIMEOUT):
+    """Polls probe until it returns something true, and returns that."""
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            result = probe()
+        except Exception:  # an object that went away while being read
+            result = None
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(0.05)
+
+
+def children(accessible):
+    return [child for child in (accessible.getChildAtIndex(i) for i in range(accessible.childCount)) if child]
+
+
+def find(accessible, role, name=None):
+    """The first descendant with that role (and name), depth first."""
+    for child in children(accessible):
+        if child.getRoleName() == role and (name is None or child.name == name):
+            return child
+        found = find(child, role, name)
+        if found:
+            return found
+    return None
+
+
+def has_state(accessible, state):
+    return accessible.getState().contains(state)
+
+
+def xdotool(*arguments):
+    return subprocess.run(["xdotool", *arguments], check=True, capture_output=True, text=True).stdout
+
+
+def x_window(title):
+    """The id of the X window with exactly this title, or None."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title],
+                           capture_output=True, text=True).stdout.split()
+    return found[0] if found else None
+
+
+def focus(title):
+    """Gives the window the keyboard focus, as a click on its title bar would."""
+    window = wait_for("the window " + title, lambda: x_window(title))
+    xdotool("windowfocus", "--sync", window)
+
+
+def press(title, *keys):
+    """Types the keys into the window through the X server."""
+    focus(title)
+    xdotool("key", "--delay", "60", *keys)
+
+
+class LauncherScenario(unittest.TestCase):
+    """Starts the launcher in a folder of its own holding the given files."""
+
+    def open_launcher(self, files):
+        self.folder = tempfile.mkdtemp(prefix="launch-", dir=FOLDER)
+        self.record = os.path.join(self.folder, "m1-was-started-with")
+        for name in files:
+            contents = M1_STANDIN.format(record=self.record) if name == "m1.exe" else ""
+            self.write(os.path.join(self.folder, name), contents)
+
+        standins = os.path.join(self.folder, "standins")
+        os.mkdir(standins)
+        self.write(os.path.join(standins, "x-terminal-emulator"), TERMINAL_STANDIN)
+
+        environment = dict(os.environ)
+        environment.update(PATH=standins + os.pathsep + environment["PATH"],
+                           QT_QPA_PLATFORM="xcb",
+                           QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        environment.pop("QT_SCALE_FACTOR", None)
+        self.output = open(os.path.join(self.folder, "launcher-output"), "w+")
+        self.launcher = subprocess.Popen([CORVALEN], cwd=self.folder, env=environment,
+                                         stdout=self.output, stderr=subprocess.STDOUT)
+        self.addCleanup(self.close_launcher)
+        try:
+            self.application = wait_for("the launcher on the accessibility bus", self.find_application)
+        except AssertionError:
+            desktop = pyatspi.Registry.getDesktop(0)
+            print("\napplications:", [(a.name, a.get_process_id(), a.childCount) for a in children(desktop)],
+                  "launcher", self.launcher.pid, self.launcher.poll(), file=sys.stderr)
+            raise
+
+    def close_launcher(self):
+        if self.launcher.poll() is None:
+            self.launcher.kill()
+            self.launcher.wait()
+        self.output.seek(0)
+        output = self.output.read()
+        self.output.close()
+        if output.strip():
+            print("\nlauncher output:\n" + output, file=sys.stderr)
+
+    @staticmethod
+    def write(path, contents):
+        with open(path, "w") as file:
+            file.write(contents)
+        os.chmod(path, stat.S_IRWXU)
+
+    def find_application(self):
+        desktop = pyatspi.Registry.getDesktop(0)
+        for application in children(desktop):
+            if application.get_process_id() == self.launcher.pid and application.childCount:
+                return application
+        return None
+
+    def top_level(self, title):
+        """The launcher's window or message box with this title, once showing."""
+        def showing():
+            for window in children(self.application):
+                if window.name == title and has_state(window, pyatspi.STATE_SHOWING):
+                    return window
+            return None
+        return wait_for("a window titled " + title, showing)
+
+    def message_text(self, box):
+        return "\n".join(label.name for label in children(box) if label.getRoleName() == "label")
+
+    def dismiss_with_enter(self, title):
+        press(title, "Return")
+        wait_for(title + " to go away", lambda: x_window(title) is None)
+
+    def selected_entry(self, list_):
+        for entry in children(list_):
+            if has_state(entry, pyatspi.STATE_SELECTED):
+                return entry.name
+        return None
+
+
+class AllFilesPresent(LauncherScenario):
+
+    def test_keys_choose_game_2_and_song_9_and_space_launches_them(self):
+        self.open_launcher(ALL_FILES)
+        window = self.top_level(MAIN_TITLE)
+        geometry = xdotool("getwindowgeometry", "--shell", x_window(MAIN_TITLE))
+        self.assertIn("WIDTH=178\n", geometry)
+        self.assertIn("HEIGHT=276\n", geometry)
+
+        game = find(window, "combo box")
+        songs = find(window, "list", "Song")
+        launch = find(window, "push button", "Launch M1")
+        self.assertEqual([r.getTarget(0).name for r in game.getRelationSet()
+                          if r.getRelationType() == pyatspi.RELATION_LABELLED_BY], ["Select the game..."])
+        self.assertEqual(game.name, "(0)  Virtua Racing")
+        focus(MAIN_TITLE)
+        wait_for("focus in the game list", lambda: has_state(game, pyatspi.STATE_FOCUSED))
+
+        press(MAIN_TITLE, "Down", "Down")
+        wait_for("game 2 chosen", lambda: game.name == "(2)  Daytona USA")
+        wait_for("its first song selected", lambda: self.selected_entry(songs) == "(1)  Select A Car")
+
+        press(MAIN_TITLE, "Tab", *["Down"] * 8)
+        wait_for("song entry 9 selected", lambda: self.selected_entry(songs) == "(9)  Blue Blue Skies")
+
+        self.assertFalse(os.path.exists(self.record), "M1 started before the button was pressed")
+        press(MAIN_TITLE, "Tab")
+        wait_for("focus on the button", lambda: has_state(launch, pyatspi.STATE_FOCUSED))
+        press(MAIN_TITLE, "space")
+        wait_for("M1 to be started", lambda: os.path.exists(self.record))
+        with open(self.record) as record:
+            self.assertEqual(record.read().splitlines(), ["2", "9", self.folder])
+        self.assertIsNone(self.launcher.poll(), "the launcher must keep running after a launch")
+
+
+class ArchiveMissing(LauncherScenario):
+
+    def test_choosing_its_game_says_so_and_enter_dismisses_it_leaving_the_button_disabled(self):
+        self.open_launcher([name for name in ALL_FILES if name != "DaytonaUSA_Soundroms.zip"])
+        window = self.top_level(MAIN_TITLE)
+        game = find(window, "combo box")
+        launch = find(window, "push button", "Launch M1")
+        self.assertTrue(has_state(launch, pyatspi.STATE_ENABLED))
+
+        press(MAIN_TITLE, "Down", "Down")
+        box = self.top_level("Missing ROM file")
+        self.assertIn("> DaytonaUSA_Soundroms.zip <", self.message_text(box))
+        self.assertEqual(game.name, "(2)  Daytona USA  (n/a)")
+
+        self.dismiss_with_enter("Missing ROM file")
+        self.assertFalse(has_state(launch, pyatspi.STATE_ENABLED))
+        self.assertFalse(has_state(find(window, "list", "Song"), pyatspi.STATE_ENABLED))
+        self.assertIsNone(self.launcher.poll())
+
+
+class EmulatorMissing(LauncherScenario):
+
+    def test_says_so_never_shows_the_window_and_exits_with_status_1(self):
+        self.open_launcher([name for name in ALL_FILES if name != "m1.exe"])
+        box = self.top_level("Missing essential file")
+        self.assertEqual(self.message_text(box), "M1.exe not found")
+        self.assertIsNone(x_window(MAIN_TITLE))
+        self.assertEqual([window.name for window in children(self.application)], ["Missing essential file"])
+
+        self.dismiss_with_enter("Missing essential file")
+        self.assertEqual(self.launcher.wait(TIMEOUT), 1)
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser(add_help=False)
+    parser.add_argument("--corvalen", required=True)
+    options, rest = parser.parse_known_args()
+    CORVALEN = os.path.abspath(options.corvalen)
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
