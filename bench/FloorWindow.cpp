@@ -1,0 +1,89 @@
+#include "FloorWindow.h"
+
+#include "catalogue/GameEntry.h"
+#include "launcher/WindowLayout.h"
+#include "platform/qt/WindowIcon.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+QRect pixels(const WindowLayout::TwipsRect &rect)
+{
+    return {rect.left / 15, rect.top / 15, rect.width / 15, rect.height / 15};
+}
+
+QFont makeFont(const WindowLayout::FontSpec &spec)
+{
+    QFont font(QString::fromLatin1(spec.family));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(spec.pointSize);
+    font.setWeight(QFont::Weight(spec.weight));
+    return font;
+}
+
+void addLabel(QWidget *parent, const char *caption, const WindowLayout::TwipsRect &rect)
+{
+    auto *label = new QLabel(QString::fromLatin1(caption), parent);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setFont(makeFont(WindowLayout::LabelFont));
+    label->setGeometry(pixels(rect));
+}
+
+} // namespace
+
+FloorWindow::FloorWindow(const QStringList &games, const QStringList &songs)
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_songList(new QListWidget(this))
+{
+    m_songList->setUniformItemSizes(true);
+    m_songList->setGeometry(pixels(WindowLayout::ComboSong));
+    m_songList->addItems(songs);
+    m_songList->setCurrentRow(0);
+
+    auto *start = new QPushButton(QString::fromLatin1(WindowLayout::StartCaption), this);
+    start->setFont(makeFont(WindowLayout::ButtonFont));
+    start->setAutoDefault(false);
+    start->setGeometry(pixels(WindowLayout::Start));
+
+    auto *gameList = new QComboBox(this);
+    gameList->addItems(games);
+    gameList->setGeometry(pixels(WindowLayout::ComboGame));
+
+    addLabel(this, WindowLayout::Label4Caption, WindowLayout::Label4);
+    addLabel(this, WindowLayout::Label3Caption, WindowLayout::Label3);
+    addLabel(this, WindowLayout::Label2Caption, WindowLayout::Label2);
+    addLabel(this, WindowLayout::Label1Caption, WindowLayout::Label1);
+
+    gameList->setFocus();
+    setWindowTitle(QString::fromLatin1(WindowLayout::Caption));
+    setWindowIcon(waveformIcon());
+    setFixedSize(WindowLayout::ClientWidth / 15, WindowLayout::ClientHeight / 15);
+    setAttribute(Qt::WA_QuitOnClose);
+    if (const QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+QStringList floorGames()
+{
+    GameTable games;
+    FillCatalogue(games);
+    QStringList entries;
+    for (int g = 0; g < GameCount; ++g)
+        entries << QStringLiteral("(%1)  %2").arg(g).arg(QString::fromStdString(games[g].Name));
+    return entries;
+}
+
+QStringList floorSongs(int game)
+{
+    GameTable games;
+    FillCatalogue(games);
+    QStringList entries;
+    for (int i = 0; i < SongSlotCount; ++i)
+        entries << QStringLiteral("(%1)  %2").arg(i + 1).arg(QString::fromStdString(games[game].Songs[i]));
+    return entries;
+}
