@@ -6,6 +6,8 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // Desktops match the window to the installed menu entry and its icon by this id.
+    QGuiApplication::setDesktopFileName(QStringLiteral(CORVALEN_APP_ID));
 
     DesktopServices services;
     LauncherWindow window(services);
