@@ -193,6 +193,20 @@ def x_window(title):
     return found[0] if found else None
 
 
+def window_icons(window):
+    """The pictures the window offers the desktop as its icon: size to the set
+    of colours used."""
+    values = subprocess.run(["xprop", "-id", window, "-notype", "32c", "_NET_WM_ICON"], check=True,
+                            capture_output=True, text=True).stdout.split("=", 1)[1]
+    words = [int(word) & 0xFFFFFFFF for word in values.replace("\n", " ").split(",")]
+    icons = {}
+    while words:
+        width, height = words[0], words[1]
+        icons[(width, height)] = set(words[2:2 + width * height])
+        words = words[2 + width * height:]
+    return icons
+
+
 def focus(title):
     """Gives the window the keyboard focus, as a click on its title bar would."""
     window = wait_for("the window " + title, lambda: x_window(title))
@@ -290,6 +304,12 @@ class AllFilesPresent(LauncherScenario):
         geometry = xdotool("getwindowgeometry", "--shell", x_window(MAIN_TITLE))
         self.assertIn("WIDTH=178\n", geometry)
         self.assertIn("HEIGHT=276\n", geometry)
+        # A picture of its own at each size, opaque black and green alone:
+        # nothing for the desktop to scale and blur.
+        icons = window_icons(x_window(MAIN_TITLE))
+        self.assertEqual(sorted(icons), [(size, size) for size in (16, 22, 24, 32, 48, 64, 128, 256)])
+        for size, colours in icons.items():
+            self.assertEqual(colours, {0xFF000000, 0xFF00FF00}, size)
 
         game = find(window, "combo box")
         songs = find(window, "list", "Song")
