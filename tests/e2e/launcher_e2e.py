@@ -12,6 +12,7 @@ Usage: launcher_e2e.py --corvalen PATH [unittest arguments]
 import argparse
 import os
 import random
+import re
 import shutil
 import signal
 import stat
@@ -188,7 +189,7 @@ def xdotool(*arguments):
 
 def x_window(title):
     """The id of the X window with exactly this title, or None."""
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title],
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(title)],
                            capture_output=True, text=True).stdout.split()
     return found[0] if found else None
 
@@ -242,13 +243,7 @@ class LauncherScenario(unittest.TestCase):
         self.launcher = subprocess.Popen([CORVALEN], cwd=self.folder, env=environment,
                                          stdout=self.output, stderr=subprocess.STDOUT)
         self.addCleanup(self.close_launcher)
-        try:
-            self.application = wait_for("the launcher on the accessibility bus", self.find_application)
-        except AssertionError:
-            desktop = pyatspi.Registry.getDesktop(0)
-            print("\napplications:", [(a.name, a.get_process_id(), a.childCount) for a in children(desktop)],
-                  "launcher", self.launcher.pid, self.launcher.poll(), file=sys.stderr)
-            raise
+        self.application = wait_for("the launcher on the accessibility bus", self.find_application)
 
     def close_launcher(self):
         if self.launcher.poll() is None:
@@ -348,7 +343,10 @@ class ArchiveMissing(LauncherScenario):
 
         press(MAIN_TITLE, "Down", "Down")
         box = self.top_level("Missing ROM file")
-        self.assertIn("> DaytonaUSA_Soundroms.zip <", self.message_text(box))
+        self.assertEqual(self.message_text(box), "The sound ROMs for Daytona USA were not found.\n\n"
+                                                 "Make sure that the file \n"
+                                                 "   > DaytonaUSA_Soundroms.zip <\n"
+                                                 " is in the same directory as M1.exe.")
         self.assertEqual(game.name, "(2)  Daytona USA  (n/a)")
 
         self.dismiss_with_enter("Missing ROM file")
