@@ -42,8 +42,8 @@ const QStringList AllFiles = {"m1.exe", "libz.dll", "vrracin.zip", "vf.zip", "Da
 // crash at once, or never end.
 const QByteArray StandInEmulator = R"(#!/bin/sh
 here=${0%/*}
-{ pwd -P; printf '%s\n' "$@"; } > "$here/started-$$.part"
-mv "$here/started-$$.part" "$here/started-$$"
+{ pwd -P; printf '%s\n' "$@"; } > "$here/.started-$$"
+mv "$here/.started-$$" "$here/started-$$"
 case $(cat "$here/behaviour" 2>/dev/null) in
     crash) kill -SEGV $$ ;;
     hang) exec sleep 100000 ;;

@@ -3,31 +3,43 @@
 #include <QFile>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <vector>
 
 #include <fcntl.h>
-#include <linux/close_range.h>
-#include <sys/syscall.h>
+#include <sched.h>
+#include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+extern char **environ;
+
 namespace {
 
-// Reports errno to the parent through the error pipe and ends the child.
-[[noreturn]] void failInChild(int errorPipe)
+struct Spawn
 {
-    const int error = errno;
-    [[maybe_unused]] const ssize_t written = ::write(errorPipe, &error, sizeof error);
-    ::_exit(127);
+    char *const *argv;
+    const posix_spawn_file_actions_t *actions;
+    const posix_spawnattr_t *attributes;
+};
+
+// Runs in a short-lived process that shares this one's memory: it spawns the
+// program and ends at once with posix_spawn's error code, so the program is
+// left to init to reap and never becomes a zombie of ours. It runs on a stack
+// of its own that AddressSanitizer knows nothing of, so it is not instrumented.
+__attribute__((no_sanitize("address"))) int spawnAndLeave(void *argument)
+{
+    const auto *spawn = static_cast<const Spawn *>(argument);
+    pid_t pid = 0;
+    ::_exit(::posix_spawn(&pid, spawn->argv[0], spawn->actions, spawn->attributes, spawn->argv, environ));
 }
 
 } // namespace
 
 QString startDetached(const QString &program, const QStringList &arguments, const QString &workingDirectory)
 {
-    // Everything the child needs is made before fork: between fork and exec
-    // only async-signal-safe calls are allowed.
     std::vector<QByteArray> words{QFile::encodeName(program)};
     for (const QString &argument : arguments)
         words.push_back(argument.toLocal8Bit());
@@ -36,57 +48,54 @@ QString startDetached(const QString &program, const QStringList &arguments, cons
         argv.push_back(word.data());
     argv.push_back(nullptr);
     const QByteArray directory = QFile::encodeName(workingDirectory);
-    const long openMax = ::sysconf(_SC_OPEN_MAX);
 
-    // Closed by a successful exec; otherwise it carries the child's errno.
-    int errorPipe[2];
-    if (::pipe2(errorPipe, O_CLOEXEC) != 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
+    // The null device as standard input, output and error, no other
+    // descriptor, the launcher's working directory.
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDWR, 0);
+    ::posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDOUT_FILENO);
+    ::posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDERR_FILENO);
+    ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    ::posix_spawn_file_actions_addchdir_np(&actions, directory.constData());
 
-    const pid_t child = ::fork();
-    if (child < 0) {
-        const int error = errno;
-        ::close(errorPipe[0]);
-        ::close(errorPipe[1]);
-        return QString::fromLocal8Bit(std::strerror(error));
-    }
-    if (child == 0) {
-        ::close(errorPipe[0]);
-        // A session of its own, so that CTRL-C where the launcher was started
-        // does not reach it; the second fork leaves it to init to reap.
-        if (::setsid() < 0)
-            failInChild(errorPipe[1]);
-        const pid_t grandchild = ::fork();
-        if (grandchild < 0)
-            failInChild(errorPipe[1]);
-        if (grandchild > 0)
-            ::_exit(0);
+    // A session of its own, so that CTRL-C where the launcher was started does
+    // not reach it; this thread's signal mask, which is blocked below only
+    // while the spawning process shares this one's memory.
+    sigset_t all;
+    sigset_t mask;
+    ::sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &mask);
+    posix_spawnattr_t attributes;
+    ::posix_spawnattr_init(&attributes);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
+    ::posix_spawnattr_setsigmask(&attributes, &mask);
 
-        const int null = ::open("/dev/null", O_RDWR);
-        if (null < 0 || ::dup2(null, STDIN_FILENO) < 0 || ::dup2(null, STDOUT_FILENO) < 0
-            || ::dup2(null, STDERR_FILENO) < 0)
-            failInChild(errorPipe[1]);
-        // No descriptor beyond the standard three survives the exec.
-        if (::syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
-            for (long fd = 3; fd < openMax; ++fd)
-                ::fcntl(int(fd), F_SETFD, FD_CLOEXEC);
+    // Forking a process as large as a Qt program copies its page tables,
+    // which takes milliseconds; a process that shares its memory and only
+    // spawns costs no more than the spawn itself. This thread waits until
+    // that process has ended.
+    const Spawn spawn{argv.data(), &actions, &attributes};
+    constexpr std::size_t StackSize = 64 * 1024;
+    void *stack = ::mmap(nullptr, StackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    const pid_t child = stack == MAP_FAILED
+                            ? -1
+                            : ::clone(spawnAndLeave, static_cast<char *>(stack) + StackSize,
+                                      CLONE_VM | CLONE_VFORK | SIGCHLD, const_cast<Spawn *>(&spawn));
+    int error = child < 0 ? errno : 0;
+    if (child > 0) {
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
-        if (::chdir(directory.constData()) != 0)
-            failInChild(errorPipe[1]);
-        ::execv(argv[0], argv.data());
-        failInChild(errorPipe[1]);
+        error = WIFEXITED(status) ? WEXITSTATUS(status) : ECHILD;
     }
+    ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+    if (stack != MAP_FAILED)
+        ::munmap(stack, StackSize);
+    ::posix_spawnattr_destroy(&attributes);
+    ::posix_spawn_file_actions_destroy(&actions);
 
-    ::close(errorPipe[1]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    int childError = 0;
-    ssize_t got;
-    while ((got = ::read(errorPipe[0], &childError, sizeof childError)) < 0 && errno == EINTR) {
-    }
-    ::close(errorPipe[0]);
-    if (got == sizeof childError)
-        return QString::fromLocal8Bit(std::strerror(childError));
+    if (error != 0)
+        return QString::fromLocal8Bit(std::strerror(error));
     return {};
 }
