@@ -52,9 +52,12 @@ void Form1::ComboGame_Click()
 {
     const GameEntry &game = Games[ComboGame.selectedIndex()];
 
-    ComboSong.clear();
+    std::vector<std::string> songs;
+    songs.reserve(SongSlotCount);
     for (int i = 0; i < SongSlotCount; ++i)
-        ComboSong.append("(" + std::to_string(i + 1) + ")  " + game.Songs[i]);
+        songs.push_back("(" + std::to_string(i + 1) + ")  " + game.Songs[i]);
+    ComboSong.clear();
+    ComboSong.appendAll(songs);
     ComboSong.setSelectedIndex(0);
 
     if (game.Available) {

@@ -3,6 +3,7 @@
 #include "Control.h"
 
 #include <string>
+#include <vector>
 
 // A list of text entries with at most one selected; entries keep the order
 // in which they were appended, so an entry's position is its index.
@@ -10,6 +11,13 @@ class ListControl : public Control
 {
 public:
     virtual void append(const std::string &text) = 0;
+    // Appends the entries in order, as append does one at a time; a toolkit's
+    // list can take them all at once, which refills it much faster.
+    virtual void appendAll(const std::vector<std::string> &texts)
+    {
+        for (const std::string &text : texts)
+            append(text);
+    }
     virtual void clear() = 0;
 
     // The selected entry's 0-based index, or -1 when none is selected.

@@ -12,6 +12,15 @@ void ListWidgetList::append(const std::string &text)
     m_listWidget->addItem(QString::fromStdString(text));
 }
 
+void ListWidgetList::appendAll(const std::vector<std::string> &texts)
+{
+    QStringList items;
+    items.reserve(qsizetype(texts.size()));
+    for (const std::string &text : texts)
+        items.append(QString::fromStdString(text));
+    m_listWidget->addItems(items);
+}
+
 void ListWidgetList::clear()
 {
     m_listWidget->clear();

@@ -12,6 +12,7 @@ public:
     explicit ListWidgetList(QListWidget *listWidget);
 
     void append(const std::string &text) override;
+    void appendAll(const std::vector<std::string> &texts) override;
     void clear() override;
     int selectedIndex() const override;
     void setEnabled(bool enabled) override;
