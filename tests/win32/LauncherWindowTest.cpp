@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -132,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlacedControl{"Label1", LauncherWindow::Label1Id, WindowLayout::Label1, L"Static", WindowLayout::Label1Caption}),
     [](auto &i) { return i.param.name; });
 
-TEST_F(LauncherWindowTest, IsAFixedToolWindowWithItsCaptionAndClientSize)
+TEST_F(LauncherWindowTest, IsACentredFixedToolWindowWithItsCaptionIconAndClientSize)
 {
     const HWND frame = window.handle();
     EXPECT_EQ(windowText(frame), L"Corvalen 0.5 r2");
@@ -141,6 +142,17 @@ TEST_F(LauncherWindowTest, IsAFixedToolWindowWithItsCaptionAndClientSize)
     EXPECT_TRUE(GetWindowLongW(frame, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
     EXPECT_TRUE(style & WS_SYSMENU);
     EXPECT_FALSE(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+
+    // The waveform from the program's resources is the window's icon.
+    EXPECT_NE(GetClassLongPtrW(frame, GCLP_HICON), 0u);
+    EXPECT_NE(GetClassLongPtrW(frame, GCLP_HICONSM), 0u);
+
+    RECT outer{};
+    RECT workArea{};
+    GetWindowRect(frame, &outer);
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
+    EXPECT_LE(std::abs((outer.left - workArea.left) - (workArea.right - outer.right)), 1);
+    EXPECT_LE(std::abs((outer.top - workArea.top) - (workArea.bottom - outer.bottom)), 1);
 
     RECT client{};
     GetClientRect(frame, &client);
