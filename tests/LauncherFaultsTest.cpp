@@ -252,25 +252,39 @@ protected:
     std::optional<LauncherWindow> m_window;
 };
 
-// Root reads every file whatever its permissions, so a case about an
-// unreadable file runs again as the unprivileged user nobody. Empty when
-// that cannot be done here.
-std::optional<QByteArray> rerunAsNobody()
+// Runs this test program as the unprivileged user nobody; empty when it
+// could not be run.
+std::optional<QByteArray> runAsNobody(const QStringList &arguments, int &exitCode)
 {
-    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     // This process's own folders are closed to that user.
     process.setWorkingDirectory(QDir::tempPath());
-    process.start(QStringLiteral("setpriv"),
-                  {"--reuid=65534", "--regid=65534", "--clear-groups", QCoreApplication::applicationFilePath(),
-                   QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+    // Started by a shell that already runs as that user, as a death test
+    // starts it again; the names reach the shell only as its parameters.
+    process.start(QStringLiteral("setpriv"), QStringList{"--reuid=65534", "--regid=65534", "--clear-groups",
+                                                         "/bin/sh", "-c", "exec \"$0\" \"$@\"",
+                                                         QCoreApplication::applicationFilePath()}
+                                                 + arguments);
     if (!process.waitForStarted(10000) || !process.waitForFinished(60000))
         return std::nullopt;
-    const QByteArray output = process.readAll();
-    if (output.startsWith("setpriv:"))
+    exitCode = process.exitCode();
+    return process.readAll();
+}
+
+// Root reads every file whatever its permissions, so a case about an
+// unreadable file runs again as the user nobody and gives its output. Empty
+// when nobody cannot run this program here (its folder closed to others, for
+// instance), which a listing of the test shows first.
+std::optional<QByteArray> rerunAsNobody()
+{
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString filter = QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name());
+    int exitCode = -1;
+    const std::optional<QByteArray> listing = runAsNobody({"--gtest_list_tests", filter}, exitCode);
+    if (!listing || exitCode != 0 || !listing->contains(test->name()))
         return std::nullopt;
-    return output;
+    return runAsNobody({filter}, exitCode);
 }
 
 // --- Essential files and archives that are there but wrong ------------------------
