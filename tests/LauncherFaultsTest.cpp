@@ -205,8 +205,10 @@ protected:
     QList<pid_t> startedEmulators() const
     {
         QList<pid_t> pids;
-        for (const QString &name : startedFiles())
-            pids << name.mid(int(std::strlen("started-"))).toInt();
+        for (const QString &name : startedFiles()) {
+            if (const pid_t pid = name.mid(int(std::strlen("started-"))).toInt(); pid > 0)
+                pids << pid;
+        }
         return pids;
     }
 
