@@ -5,6 +5,7 @@
 #   launch          all files there: game 2, song entry 9, Launch M1 starts "m1.exe 2 9"
 #   missing-archive game 2's archive missing: choosing it brings up "Missing ROM file"
 #   missing-m1      no m1.exe: "Missing essential file", no window, exit status 1
+#   m1-gone         m1.exe deleted after start-up: Launch M1 brings up "Cannot start M1"
 set -uo pipefail
 
 case_name=$1
@@ -89,7 +90,7 @@ for archive in vrracin.zip vf.zip DaytonaUSA_Soundroms.zip VirtuaCop.zip; do
     : >"$folder/$archive"
 done
 case $case_name in
-    launch) cp "$standin" "$folder/m1.exe" ;;
+    launch | m1-gone) cp "$standin" "$folder/m1.exe" ;;
     missing-archive) cp "$standin" "$folder/m1.exe"; rm "$folder/DaytonaUSA_Soundroms.zip" ;;
     missing-m1) ;;
     *) fail "unknown case" ;;
@@ -105,7 +106,7 @@ done
 export DISPLAY=:$(head -n1 "$work/display")
 
 cd "$folder"
-WINE_RUN_TIMEOUT=90 setsid "$wine_run" "$prefix" corvalen.exe >"$work/app.out" 2>"$work/app.err" &
+WINE_RUN_DISPLAY=current WINE_RUN_TIMEOUT=90 setsid "$wine_run" "$prefix" corvalen.exe >"$work/app.out" 2>"$work/app.err" &
 app_pid=$!
 
 case $case_name in
@@ -148,6 +149,18 @@ case $case_name in
         [ $status -eq 1 ] || fail "the launcher ended with status $status, not 1"
         xdotool search --onlyvisible --name "^Corvalen 0.5 r2\$" >/dev/null 2>&1 && fail "the launcher window opened"
         [ -e "$folder/m1-args.txt" ] && fail "something was started"
+        ;;
+    m1-gone)
+        window=$(await_window "Corvalen 0.5 r2")
+        [ -n "$window" ] || fail "the launcher window did not appear"
+        rm "$folder/m1.exe"
+        # From the game list past the song list to the button.
+        press "$window" Tab Tab space
+        box=$(await_window "Cannot start M1")
+        [ -n "$box" ] || fail "no Cannot start M1 message"
+        press "$box" Return
+        close_launcher "$window"
+        await_end || fail "the launcher ended with status $?, not 0"
         ;;
 esac
 echo "PASS ($case_name)"
