@@ -14,11 +14,20 @@ void ListBoxList::append(const std::string &text)
     SendMessageW(m_listBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
 }
 
+void ListBoxList::appendAll(const std::vector<std::string> &texts)
+{
+    // A visible list box redraws itself and its scroll bar after every
+    // entry; the whole batch is drawn once instead.
+    SendMessageW(m_listBox, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(m_listBox, LB_INITSTORAGE, WPARAM(texts.size()), 0);
+    for (const std::string &text : texts)
+        append(text);
+    SendMessageW(m_listBox, WM_SETREDRAW, TRUE, 0);
+    RedrawWindow(m_listBox, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE);
+}
+
 void ListBoxList::clear()
 {
-    // The list is emptied to be refilled and given a selection: it is drawn
-    // once then, not after each entry, which a visible list would be.
-    SendMessageW(m_listBox, WM_SETREDRAW, FALSE, 0);
     SendMessageW(m_listBox, LB_RESETCONTENT, 0, 0);
 }
 
@@ -37,6 +46,4 @@ void ListBoxList::select(int index)
 {
     // Selects the entry and scrolls it into view; sends no notification.
     SendMessageW(m_listBox, LB_SETCURSEL, WPARAM(index), 0);
-    SendMessageW(m_listBox, WM_SETREDRAW, TRUE, 0);
-    RedrawWindow(m_listBox, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE);
 }

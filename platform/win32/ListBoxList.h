@@ -6,14 +6,13 @@
 
 // A plain single-selection LISTBOX as the launcher's handlers see it. The
 // user's own selections raise nothing: only the program acts on them.
-// Emptying the list stops its drawing until the next selection, which the
-// launcher always makes after refilling it.
 class ListBoxList : public ListControl
 {
 public:
     explicit ListBoxList(HWND listBox);
 
     void append(const std::string &text) override;
+    void appendAll(const std::vector<std::string> &texts) override;
     void clear() override;
     int selectedIndex() const override;
     void setEnabled(bool enabled) override;
