@@ -49,9 +49,8 @@ std::size_t imageSize(int size)
 // One image: a bitmap header whose height counts the colour bitmap and the
 // transparency mask together, the palette, the colour rows bottom-up, and
 // the mask, all zero because every pixel is opaque.
-void putImage(std::vector<std::uint8_t> &out, int scale)
+void putImage(std::vector<std::uint8_t> &out, int size)
 {
-    const int size = WaveformIcon::Size * scale;
     put32(out, InfoHeaderSize);
     put32(out, std::uint32_t(size));
     put32(out, std::uint32_t(size) * 2);
@@ -74,7 +73,7 @@ void putImage(std::vector<std::uint8_t> &out, int scale)
     for (int y = size - 1; y >= 0; --y) {
         std::vector<std::uint8_t> row(rowBytes(size, BitsPerPixel), 0);
         for (int x = 0; x < size; ++x) {
-            const std::uint8_t index = WaveformIcon::isGreen(x / scale, y / scale) ? BrightGreen : Black;
+            const std::uint8_t index = WaveformIcon::isGreenAt(size, x, y) ? BrightGreen : Black;
             // The left pixel of each pair sits in the high half of the byte.
             row[x / 2] |= std::uint8_t(x % 2 == 0 ? index << 4 : index);
         }
@@ -90,11 +89,10 @@ std::vector<std::uint8_t> fileBytes()
     std::vector<std::uint8_t> out;
     put16(out, 0);  // reserved
     put16(out, 1);  // an icon, not a cursor
-    put16(out, std::size(Scales));
+    put16(out, std::size(Sizes));
 
-    std::size_t offset = DirectorySize + EntrySize * std::size(Scales);
-    for (int scale : Scales) {
-        const int size = WaveformIcon::Size * scale;
+    std::size_t offset = DirectorySize + EntrySize * std::size(Sizes);
+    for (int size : Sizes) {
         // A size of 256 is written as 0.
         out.push_back(std::uint8_t(size));
         out.push_back(std::uint8_t(size));
@@ -106,8 +104,8 @@ std::vector<std::uint8_t> fileBytes()
         put32(out, std::uint32_t(offset));
         offset += imageSize(size);
     }
-    for (int scale : Scales)
-        putImage(out, scale);
+    for (int size : Sizes)
+        putImage(out, size);
     return out;
 }
 

@@ -341,10 +341,9 @@ TEST_P(WaveformIconResource, ShowsTheWaveformInBlackAndBrightGreen)
 
     const auto *pixels = static_cast<const std::uint32_t *>(bits);
     int wrong = 0;
-    const int scale = size / WaveformIcon::Size;
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
-            const std::uint32_t expected = WaveformIcon::isGreen(x / scale, y / scale) ? 0x00FF00 : 0x000000;
+            const std::uint32_t expected = WaveformIcon::isGreenAt(size, x, y) ? 0x00FF00 : 0x000000;
             wrong += (pixels[y * size + x] & 0xFFFFFF) != expected;
         }
     EXPECT_EQ(wrong, 0);
@@ -356,7 +355,7 @@ TEST_P(WaveformIconResource, ShowsTheWaveformInBlackAndBrightGreen)
     DestroyIcon(icon);
 }
 
-INSTANTIATE_TEST_SUITE_P(Size, WaveformIconResource, ::testing::Values(32, 64),
+INSTANTIATE_TEST_SUITE_P(Size, WaveformIconResource, ::testing::Values(16, 24, 32, 48, 256),
                          [](auto &i) { return "Pixels" + std::to_string(i.param); });
 
 TEST(VersionResource, NamesTheProductAndItsVersion)
