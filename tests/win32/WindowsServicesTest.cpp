@@ -129,8 +129,10 @@ TEST_P(StartProgramTest, StartsTheFirstCopyFoundWithItsArguments)
 
     const fs::path startedFolder = start.besideProgram ? TestFolder::programFolder() : folder.path();
     const std::string recorded = awaitFile(startedFolder / "m1-args.txt");
+    const std::string how = TestFolder::readFile(startedFolder / "m1-start.txt");
     if (start.besideProgram) {
         fs::remove(startedFolder / "m1-args.txt");
+        fs::remove(startedFolder / "m1-start.txt");
         // The stand-in may still be ending; its file goes once it has.
         for (int attempt = 0; attempt < 100 && fs::exists(besideProgram); ++attempt) {
             std::error_code busy;
@@ -141,6 +143,8 @@ TEST_P(StartProgramTest, StartsTheFirstCopyFoundWithItsArguments)
     }
     EXPECT_TRUE(result.started) << result.problem;
     EXPECT_EQ(recorded, "2 9\n");
+    // Shown normally, in a console window of its own.
+    EXPECT_EQ(how, "show 1 console\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Start, StartProgramTest,
