@@ -17,12 +17,12 @@ QRect pixels(const WindowLayout::TwipsRect &rect)
     return {rect.left / 15, rect.top / 15, rect.width / 15, rect.height / 15};
 }
 
-QFont makeFont(const WindowLayout::FontSpec &spec)
+QFont makeFont(const WindowLayout::FontSpec &wanted)
 {
-    QFont font(QString::fromLatin1(spec.family));
+    QFont font(QString::fromLatin1(wanted.family));
     font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(spec.pointSize);
-    font.setWeight(QFont::Weight(spec.weight));
+    font.setPointSizeF(wanted.pointSize);
+    font.setWeight(QFont::Weight(wanted.weight));
     return font;
 }
 

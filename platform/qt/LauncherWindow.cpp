@@ -20,13 +20,13 @@ int toPixels(int twips, int logicalDpi)
     return static_cast<int>(std::lround(double(twips) * logicalDpi / WindowLayout::TwipsPerInch));
 }
 
-QFont makeFont(const WindowLayout::FontSpec &spec)
+QFont makeFont(const WindowLayout::FontSpec &wanted)
 {
-    QFont font(QString::fromLatin1(spec.family));
+    QFont font(QString::fromLatin1(wanted.family));
     // Where the family is not installed, fall back to the system's sans-serif.
     font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(spec.pointSize);
-    font.setWeight(QFont::Weight(spec.weight));
+    font.setPointSizeF(wanted.pointSize);
+    font.setWeight(QFont::Weight(wanted.weight));
     return font;
 }
 

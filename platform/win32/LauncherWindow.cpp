@@ -23,12 +23,12 @@ int toPixels(int twips, int logicalDpi)
     return static_cast<int>(std::lround(double(twips) * logicalDpi / WindowLayout::TwipsPerInch));
 }
 
-HFONT makeFont(const WindowLayout::FontSpec &spec, int logicalDpiY)
+HFONT makeFont(const WindowLayout::FontSpec &wanted, int logicalDpiY)
 {
     // A negative height asks for the character height, as point sizes mean.
-    const int height = -static_cast<int>(std::lround(spec.pointSize * logicalDpiY / 72.0));
-    return CreateFontW(height, 0, 0, 0, spec.weight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, toWide(spec.family).c_str());
+    const int height = -static_cast<int>(std::lround(wanted.pointSize * logicalDpiY / 72.0));
+    return CreateFontW(height, 0, 0, 0, wanted.weight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, toWide(wanted.family).c_str());
 }
 
 // The window's styles: a tool window with a thin border and a small caption
