@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "platform/qt/DesktopServices.h"
 
 #include <QApplication>
@@ -17,19 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-int openDescriptors()
-{
-    return int(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
-                             std::filesystem::directory_iterator()));
-}
-
-void writeFile(const QString &path, const QByteArray &content = "x")
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
 
 // Two search folders, as the launcher's own folder and the working directory.
 class ProbeFixture : public ::testing::Test

@@ -1,6 +1,7 @@
 // The whole launcher, window and desktop services together, against folders
 // and files that are wrong in the ways a user's folder can be, against an
 // emulator that misbehaves, and against an X server that goes away.
+#include "TestSupport.h"
 #include "XvfbServer.h"
 #include "platform/qt/DesktopServices.h"
 #include "platform/qt/LauncherWindow.h"
@@ -49,55 +50,6 @@ case $(cat "$here/behaviour" 2>/dev/null) in
     hang) exec sleep 100000 ;;
 esac
 )";
-
-// A terminal with no window that runs what follows -e.
-const QByteArray StandInTerminal = R"(#!/bin/sh
-while [ $# -gt 0 ]; do
-    if [ "$1" = -e ]; then
-        shift
-        exec "$@"
-    fi
-    shift
-done
-exit 1
-)";
-
-void writeFile(const QString &path, const QByteArray &content = "x",
-               QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(content);
-    file.close();
-    ASSERT_TRUE(file.setPermissions(permissions));
-}
-
-void writeExecutable(const QString &path, const QByteArray &content)
-{
-    writeFile(path, content, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
-
-int openDescriptors()
-{
-    return int(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
-                             std::filesystem::directory_iterator()));
-}
-
-// Children of this process that have ended but were not reaped.
-int zombieChildren()
-{
-    int zombies = 0;
-    for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
-        QFile stat(QString::fromStdString((entry.path() / "stat").string()));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields[0] == "Z" && fields[1].toLongLong() == ::getpid())
-            ++zombies;
-    }
-    return zombies;
-}
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer's allocator replaces malloc's; GCC ships no header for it.
@@ -485,7 +437,7 @@ TEST_P(EmulatorFate, GoesUnnoticedAndTheLauncherStaysUsable)
     QTest::mouseClick(start(), Qt::LeftButton);
     ASSERT_TRUE(waitForStarts(1));
     const pid_t first = startedEmulators().value(0);
-    const bool ended = QTest::qWaitFor([&] { return ::kill(first, 0) != 0; }, c.ends ? 5000 : 500);
+    const bool ended = QTest::qWaitFor([&] { return !isAlive(first); }, c.ends ? 5000 : 500);
     EXPECT_EQ(ended, c.ends);
 
     // Nothing was said, and the window answers as before.

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "XvfbServer.h"
 #include "platform/qt/DesktopServices.h"
 
@@ -33,57 +34,6 @@ struct Record
     bool terminal = false;
 };
 
-int openDescriptors()
-{
-    return int(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
-                             std::filesystem::directory_iterator()));
-}
-
-// Children of this process that have ended but were not reaped.
-int zombieChildren()
-{
-    int zombies = 0;
-    for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
-        QFile stat(QString::fromStdString((entry.path() / "stat").string()));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // After the command name in brackets come the state and the parent.
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields[0] == "Z" && fields[1].toLongLong() == ::getpid())
-            ++zombies;
-    }
-    return zombies;
-}
-
-bool isAlive(pid_t pid)
-{
-    return ::kill(pid, 0) == 0;
-}
-
-void writeExecutable(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    file.close();
-    ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-}
-
-// A terminal that records its arguments beside itself and runs what follows -e
-// with no window of its own.
-const QByteArray FakeTerminal = R"(#!/bin/sh
-printf '%s\n' "$@" > "${0%/*}/terminal-args"
-while [ $# -gt 0 ]; do
-    if [ "$1" = -e ]; then
-        shift
-        exec "$@"
-    fi
-    shift
-done
-exit 1
-)";
-
 // A temporary folder holding the launcher's folder, with the stand-in
 // emulator in it, and a bin folder with a stand-in terminal.
 class LaunchFixture : public ::testing::Test
@@ -94,7 +44,7 @@ protected:
         ASSERT_TRUE(m_root.isValid());
         useFolder(QStringLiteral("launcher"));
         ASSERT_TRUE(QDir(m_root.path()).mkdir(QStringLiteral("bin")));
-        writeExecutable(binFolder() + "/fake-terminal", FakeTerminal);
+        writeExecutable(binFolder() + "/fake-terminal", StandInTerminal);
     }
 
     void TearDown() override

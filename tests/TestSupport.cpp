@@ -1,0 +1,64 @@
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QList>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include <unistd.h>
+
+void writeFile(const QString &path, const QByteArray &content, QFileDevice::Permissions permissions)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(content);
+    file.close();
+    ASSERT_TRUE(file.setPermissions(permissions)) << path.toStdString();
+}
+
+void writeExecutable(const QString &path, const QByteArray &content)
+{
+    writeFile(path, content, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+int openDescriptors()
+{
+    return int(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator()));
+}
+
+int zombieChildren()
+{
+    int zombies = 0;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
+        QFile stat(QString::fromStdString((entry.path() / "stat").string()));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // After the command name in brackets come the state and the parent.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[0] == "Z" && fields[1].toLongLong() == ::getpid())
+            ++zombies;
+    }
+    return zombies;
+}
+
+bool isAlive(pid_t pid)
+{
+    return ::kill(pid, 0) == 0;
+}
+
+const QByteArray StandInTerminal = R"(#!/bin/sh
+printf '%s\n' "$@" > "${0%/*}/terminal-args"
+while [ $# -gt 0 ]; do
+    if [ "$1" = -e ]; then
+        shift
+        exec "$@"
+    fi
+    shift
+done
+exit 1
+)";
