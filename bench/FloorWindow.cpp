@@ -47,7 +47,7 @@ FloorWindow::FloorWindow(const QStringList &games, const QStringList &songs)
 
     auto *start = new QPushButton(QString::fromLatin1(WindowLayout::StartCaption), this);
     start->setFont(makeFont(WindowLayout::ButtonFont));
-    start->setAutoDefault(false);
+    start->setAutoDefault(true);
     start->setGeometry(pixels(WindowLayout::Start));
 
     auto *gameList = new QComboBox(this);

@@ -148,33 +148,36 @@ TEST_F(WindowFixture, KeysAloneChooseGameAndSongAndLaunch)
     EXPECT_EQ(platform.starts[0].commandLine, "m1.exe 2 9");
 }
 
-struct NoLaunchKeyCase
+struct KeyCase
 {
     const char *name;
     const char *focus;
     Qt::Key key;
+    std::size_t launches;
 };
 
-class KeysThatDoNotLaunch : public WindowFixture, public ::testing::WithParamInterface<NoLaunchKeyCase>
+class KeyOnControl : public WindowFixture, public ::testing::WithParamInterface<KeyCase>
 {
 };
 
-TEST_P(KeysThatDoNotLaunch, LeaveTheEmulatorUnstarted)
+TEST_P(KeyOnControl, LaunchesOnlyWhenItPressesTheButton)
 {
-    const NoLaunchKeyCase &c = GetParam();
+    const KeyCase &c = GetParam();
     open(AllFiles);
     QWidget *focus = control<QWidget>(c.focus);
     focus->setFocus();
     QTest::keyClick(focus, c.key);
-    EXPECT_TRUE(platform.starts.empty());
+    EXPECT_EQ(platform.starts.size(), c.launches);
 }
 
-INSTANTIATE_TEST_SUITE_P(LauncherWindow, KeysThatDoNotLaunch,
+INSTANTIATE_TEST_SUITE_P(LauncherWindow, KeyOnControl,
     ::testing::Values(
-        NoLaunchKeyCase{"EnterInGameList", "ComboGame", Qt::Key_Return},
-        NoLaunchKeyCase{"EnterInSongList", "ComboSong", Qt::Key_Return},
-        NoLaunchKeyCase{"EscapeInSongList", "ComboSong", Qt::Key_Escape},
-        NoLaunchKeyCase{"EnterOnButton", "Start", Qt::Key_Return}),
+        KeyCase{"EnterInGameList", "ComboGame", Qt::Key_Return, 0},
+        KeyCase{"EnterInSongList", "ComboSong", Qt::Key_Return, 0},
+        KeyCase{"EscapeInSongList", "ComboSong", Qt::Key_Escape, 0},
+        KeyCase{"EscapeOnButton", "Start", Qt::Key_Escape, 0},
+        KeyCase{"SpaceOnButton", "Start", Qt::Key_Space, 1},
+        KeyCase{"EnterOnButton", "Start", Qt::Key_Return, 1}),
     [](const auto &info) { return info.param.name; });
 
 TEST_F(WindowFixture, DoubleClickingASongDoesNothingByItself)

@@ -52,9 +52,11 @@ QPushButton *makeStartButton(QWidget *parent)
 {
     auto *button = new QPushButton(QString::fromLatin1(WindowLayout::StartCaption), parent);
     button->setFont(makeFont(WindowLayout::ButtonFont));
-    // Enter in a list must not launch anything.
-    button->setAutoDefault(false);
+    // Not the default button, so Enter in a list launches nothing; but Enter
+    // on the button itself presses it, as Space does and as on Windows. Only
+    // a dialog passes Enter on to a button that lacks the focus.
     button->setDefault(false);
+    button->setAutoDefault(true);
     return button;
 }
 
