@@ -39,11 +39,6 @@ bool isReadableRegularFile(const QString &path)
     return regular;
 }
 
-std::string toStdString(const QString &text)
-{
-    return text.toStdString();
-}
-
 bool isWindowsProgram(const QString &path)
 {
     QFile file(path);
@@ -125,7 +120,7 @@ StartResult DesktopServices::StartProgram(const std::string &commandLine, int /*
     if (words.isEmpty())
         return {false, "There is no program to start."};
     const QString name = words.takeFirst();
-    const std::string shownName = toStdString(name);
+    const std::string shownName = name.toStdString();
 
     const QString path = locate(name);
     if (path.isEmpty()) {
@@ -146,7 +141,7 @@ StartResult DesktopServices::StartProgram(const std::string &commandLine, int /*
     } else {
         if (!QFileInfo(path).isExecutable())
             return {false, shownName + " cannot be run: it is not marked as executable." + CR + CR
-                               + "Make it executable with: chmod +x " + toStdString(path)};
+                               + "Make it executable with: chmod +x " + path.toStdString()};
         command << path;
     }
 
@@ -161,7 +156,7 @@ StartResult DesktopServices::StartProgram(const std::string &commandLine, int /*
                                   + command + words;
     const QString error = startDetached(terminal, arguments, QDir::currentPath());
     if (!error.isEmpty())
-        return {false, "The terminal " + toStdString(terminal) + " could not be started: " + toStdString(error)};
+        return {false, "The terminal " + terminal.toStdString() + " could not be started: " + error.toStdString()};
     return {true, {}};
 }
 
