@@ -262,6 +262,13 @@ protected:
 
     HWND game() const { return control(LauncherWindow::ComboGameId); }
     bool enabled(int id) const { return IsWindowEnabled(control(id)); }
+
+    // Drops the game list's entries down, as a click on its arrow does.
+    void openGameList()
+    {
+        SendMessageW(game(), CB_SHOWDROPDOWN, TRUE, 0);
+        pump();
+    }
 };
 
 TEST_F(GameListClicks, ArrowKeyChoiceRaisesOneClick)
@@ -286,8 +293,7 @@ TEST_F(GameListClicks, ChoosingTheSameEntryAgainRaisesOneClick)
     ASSERT_EQ(platform.messages.size(), 1u);
 
     // Open the list and confirm the entry that is already selected.
-    SendMessageW(game(), CB_SHOWDROPDOWN, TRUE, 0);
-    pump();
+    openGameList();
     press(LauncherWindow::ComboGameId, VK_RETURN);
 
     EXPECT_EQ(platform.messages.size(), 2u);
@@ -296,14 +302,12 @@ TEST_F(GameListClicks, ChoosingTheSameEntryAgainRaisesOneClick)
 
 TEST_F(GameListClicks, ChoiceInTheOpenListRaisesOneClickAndCancelNone)
 {
-    SendMessageW(game(), CB_SHOWDROPDOWN, TRUE, 0);
-    pump();
+    openGameList();
     press(LauncherWindow::ComboGameId, VK_DOWN);
     press(LauncherWindow::ComboGameId, VK_RETURN);
     EXPECT_EQ(platform.messages.size(), 1u);
 
-    SendMessageW(game(), CB_SHOWDROPDOWN, TRUE, 0);
-    pump();
+    openGameList();
     press(LauncherWindow::ComboGameId, VK_ESCAPE);
     EXPECT_EQ(platform.messages.size(), 1u);
 }
