@@ -95,13 +95,15 @@ INSTANTIATE_TEST_SUITE_P(LauncherWindow, Placement,
         PlacementCase{"Label4", QRect(0, 256, 177, 25), "Use CTRL-C to stop M1."}),
     [](const auto &info) { return info.param.name; });
 
-TEST_F(WindowFixture, IsAFixedSizeToolWindowThatQuitsWhenClosed)
+TEST_F(WindowFixture, IsAFixedSizeNormalWindowWithCaptionAndCloseButtonThatQuitsWhenClosed)
 {
     open(AllFiles);
     EXPECT_EQ(window.windowTitle(), "Corvalen 0.5 r2");
     EXPECT_EQ(window.size(), QSize(178, 276));
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
-    EXPECT_EQ(window.windowType(), Qt::Tool);
+    EXPECT_EQ(window.windowType(), Qt::Window);
+    EXPECT_EQ(window.windowHandle()->transientParent(), nullptr);
+    EXPECT_TRUE(window.windowFlags().testFlags(Qt::WindowTitleHint | Qt::WindowCloseButtonHint));
     EXPECT_FALSE(window.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(window.testAttribute(Qt::WA_QuitOnClose));
 }

@@ -63,7 +63,10 @@ QPushButton *makeStartButton(QWidget *parent)
 } // namespace
 
 LauncherWindow::LauncherWindow(PlatformServices &platform, QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    // A normal top-level window, which the taskbar and Alt+Tab list and whose
+    // closing ends the program, with a caption and a close button only, as the
+    // Windows program has.
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_comboSong(makeSongList(this))
     , m_start(makeStartButton(this))
     , m_comboGame(new QComboBox(this))
@@ -117,9 +120,6 @@ LauncherWindow::LauncherWindow(PlatformServices &platform, QWidget *parent)
     setWindowTitle(QString::fromLatin1(WindowLayout::Caption));
     setWindowIcon(waveformIcon());
     setFixedSize(toPixels(WindowLayout::ClientWidth, dpiX), toPixels(WindowLayout::ClientHeight, dpiY));
-    // A tool window does not end the program when closed unless told to,
-    // and this is the only window there is.
-    setAttribute(Qt::WA_QuitOnClose);
 
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());

@@ -13,7 +13,7 @@ class QListWidget;
 class QPushButton;
 class PlatformServices;
 
-// The launcher's only window: a fixed-size tool window with the game list,
+// The launcher's only window: a fixed-size top-level window with the game list,
 // the song list, the launch button and four instruction labels, whose
 // events run the handlers of the Form1 it owns.
 class LauncherWindow : public QWidget
