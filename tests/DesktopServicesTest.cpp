@@ -52,7 +52,7 @@ class Probe : public ProbeFixture, public ::testing::WithParamInterface<ProbeCas
 TEST_P(Probe, FindsOnlyReadableRegularFiles)
 {
     const ProbeCase &c = GetParam();
-    c.make(workingFolder());
+    ASSERT_NO_FATAL_FAILURE(c.make(workingFolder()));
 
     OfStruct buffer;
     const int result = probe("m1.exe", buffer);
@@ -65,34 +65,34 @@ TEST_P(Probe, FindsOnlyReadableRegularFiles)
 
 INSTANTIATE_TEST_SUITE_P(DesktopServices, Probe,
     ::testing::Values(
-        ProbeCase{"RegularFile", [](const QString &f) { writeFile(f + "/m1.exe"); }, true},
-        ProbeCase{"EmptyFile", [](const QString &f) { writeFile(f + "/m1.exe", {}); }, true},
+        ProbeCase{"RegularFile", [](const QString &f) { ASSERT_TRUE(writeFile(f + "/m1.exe")); }, true},
+        ProbeCase{"EmptyFile", [](const QString &f) { ASSERT_TRUE(writeFile(f + "/m1.exe", {})); }, true},
         ProbeCase{"LinkToFile",
                   [](const QString &f) {
-                      writeFile(f + "/real");
-                      QFile::link(f + "/real", f + "/m1.exe");
+                      ASSERT_TRUE(writeFile(f + "/real"));
+                      ASSERT_TRUE(QFile::link(f + "/real", f + "/m1.exe"));
                   },
                   true},
         ProbeCase{"Missing", [](const QString &) {}, false},
-        ProbeCase{"Folder", [](const QString &f) { QDir(f).mkdir("m1.exe"); }, false},
-        ProbeCase{"DanglingLink", [](const QString &f) { QFile::link(f + "/gone", f + "/m1.exe"); }, false},
-        ProbeCase{"OtherLetterCase", [](const QString &f) { writeFile(f + "/M1.EXE"); }, false}),
+        ProbeCase{"Folder", [](const QString &f) { ASSERT_TRUE(QDir(f).mkdir("m1.exe")); }, false},
+        ProbeCase{"DanglingLink", [](const QString &f) { ASSERT_TRUE(QFile::link(f + "/gone", f + "/m1.exe")); },
+                  false},
+        ProbeCase{"OtherLetterCase", [](const QString &f) { ASSERT_TRUE(writeFile(f + "/M1.EXE")); }, false}),
     [](const auto &info) { return info.param.name; });
 
 TEST_F(ProbeFixture, UnreadableFileIsNotFound)
 {
     if (::geteuid() == 0)
         GTEST_SKIP() << "root reads every file, so an unreadable one cannot be made here";
-    writeFile(workingFolder() + "/vf.zip");
-    QFile::setPermissions(workingFolder() + "/vf.zip", QFileDevice::WriteOwner);
+    ASSERT_TRUE(writeFile(workingFolder() + "/vf.zip", "x", QFileDevice::WriteOwner));
     OfStruct buffer;
     EXPECT_EQ(probe("vf.zip", buffer), HFileError);
 }
 
 TEST_F(ProbeFixture, LooksInTheProgramFolderBeforeTheWorkingDirectory)
 {
-    writeFile(programFolder() + "/libz.dll");
-    writeFile(workingFolder() + "/libz.dll");
+    ASSERT_TRUE(writeFile(programFolder() + "/libz.dll"));
+    ASSERT_TRUE(writeFile(workingFolder() + "/libz.dll"));
     OfStruct buffer;
     ASSERT_GE(probe("libz.dll", buffer), 0);
     EXPECT_EQ(QFile::decodeName(buffer.szPathName), programFolder() + "/libz.dll");
@@ -101,8 +101,8 @@ TEST_F(ProbeFixture, LooksInTheProgramFolderBeforeTheWorkingDirectory)
 
 TEST_F(ProbeFixture, FallsBackToTheWorkingDirectory)
 {
-    QDir(programFolder()).mkdir("libz.dll");
-    writeFile(workingFolder() + "/libz.dll");
+    ASSERT_TRUE(QDir(programFolder()).mkdir("libz.dll"));
+    ASSERT_TRUE(writeFile(workingFolder() + "/libz.dll"));
     OfStruct buffer;
     ASSERT_GE(probe("libz.dll", buffer), 0);
     EXPECT_EQ(QFile::decodeName(buffer.szPathName), workingFolder() + "/libz.dll");
@@ -110,8 +110,8 @@ TEST_F(ProbeFixture, FallsBackToTheWorkingDirectory)
 
 TEST_F(ProbeFixture, LeavesNoDescriptorOpen)
 {
-    writeFile(workingFolder() + "/m1.exe");
-    QDir(workingFolder()).mkdir("vf.zip");
+    ASSERT_TRUE(writeFile(workingFolder() + "/m1.exe"));
+    ASSERT_TRUE(QDir(workingFolder()).mkdir("vf.zip"));
     const int before = openDescriptors();
     OfStruct buffer;
     for (int i = 0; i < 100; ++i) {

@@ -105,8 +105,8 @@ protected:
     {
         ASSERT_TRUE(m_root.isValid());
         m_previousDirectory = QDir::currentPath();
-        makeFolders(QStringLiteral("launcher"), QStringLiteral("working"));
-        writeExecutable(m_root.path() + "/terminal", StandInTerminal);
+        ASSERT_NO_FATAL_FAILURE(makeFolders(QStringLiteral("launcher"), QStringLiteral("working")));
+        ASSERT_TRUE(writeExecutable(m_root.path() + "/terminal", StandInTerminal));
     }
 
     void TearDown() override
@@ -131,17 +131,18 @@ protected:
     void putAllFiles(const QString &folder)
     {
         for (const QString &name : AllFiles) {
-            if (name == QLatin1String("m1.exe"))
-                writeExecutable(folder + "/m1.exe", StandInEmulator);
-            else
-                writeFile(folder + "/" + name);
+            if (name == QLatin1String("m1.exe")) {
+                ASSERT_TRUE(writeExecutable(folder + "/m1.exe", StandInEmulator));
+            } else {
+                ASSERT_TRUE(writeFile(folder + "/" + name));
+            }
         }
     }
 
     void behave(const QByteArray &behaviour)
     {
-        writeFile(emulatorFolder() + "/behaviour", behaviour);
         m_hanging = behaviour == "hang";
+        ASSERT_TRUE(writeFile(emulatorFolder() + "/behaviour", behaviour));
     }
 
     QString emulatorFolder() const
@@ -268,10 +269,10 @@ protected:
             ASSERT_TRUE(QFile::link(m_launcherFolder + "/gone", path));
             break;
         case Fault::Unreadable:
-            writeFile(path, "x", QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            ASSERT_TRUE(writeFile(path, "x", QFileDevice::WriteOwner | QFileDevice::ExeOwner));
             break;
         case Fault::OtherLetterCase:
-            writeFile(path.left(path.size() - file.size()) + file.toUpper());
+            ASSERT_TRUE(writeFile(path.left(path.size() - file.size()) + file.toUpper()));
             break;
         }
     }
@@ -287,8 +288,8 @@ TEST_P(BadFile, CountsAsMissingAndSaysSo)
         EXPECT_THAT(output->toStdString(), HasSubstr("[  PASSED  ] 1 test.")) << output->constData();
         return;
     }
-    putAllFiles(m_launcherFolder);
-    spoil(c.file, c.fault);
+    ASSERT_NO_FATAL_FAILURE(putAllFiles(m_launcherFolder));
+    ASSERT_NO_FATAL_FAILURE(spoil(c.file, c.fault));
 
     if (c.file == QLatin1String("m1.exe") || c.file == QLatin1String("libz.dll")) {
         const std::string message = c.file == QLatin1String("m1.exe") ? "M1.exe not found" : "libz.dll not found";
@@ -352,11 +353,12 @@ TEST_P(OddFolderName, FindsEveryFileAndLaunchesAndRunsNothingElse)
 {
     const FolderCase &c = GetParam();
     const QString odd = QString::fromUtf8(c.folder);
-    if (c.filesInWorkingDirectory)
-        makeFolders(QStringLiteral("launcher"), "work/" + odd);
-    else
-        makeFolders("app/" + odd, QStringLiteral("working"));
-    putAllFiles(c.filesInWorkingDirectory ? m_workingFolder : m_launcherFolder);
+    if (c.filesInWorkingDirectory) {
+        ASSERT_NO_FATAL_FAILURE(makeFolders(QStringLiteral("launcher"), "work/" + odd));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(makeFolders("app/" + odd, QStringLiteral("working")));
+    }
+    ASSERT_NO_FATAL_FAILURE(putAllFiles(c.filesInWorkingDirectory ? m_workingFolder : m_launcherFolder));
 
     BoxWatcher watcher;
     openLauncher();
@@ -394,7 +396,7 @@ INSTANTIATE_TEST_SUITE_P(Launcher, OddFolderName,
 
 TEST_F(LauncherFixture, TwoHundredLaunchesStartTwoHundredEmulatorsAndLeaveNothingBehind)
 {
-    putAllFiles(m_launcherFolder);
+    ASSERT_NO_FATAL_FAILURE(putAllFiles(m_launcherFolder));
     BoxWatcher watcher;
     openLauncher();
     // The first launches fill the caches that every later one reuses.
@@ -429,8 +431,8 @@ class EmulatorFate : public LauncherFixture, public ::testing::WithParamInterfac
 TEST_P(EmulatorFate, GoesUnnoticedAndTheLauncherStaysUsable)
 {
     const FateCase &c = GetParam();
-    putAllFiles(m_launcherFolder);
-    behave(c.behaviour);
+    ASSERT_NO_FATAL_FAILURE(putAllFiles(m_launcherFolder));
+    ASSERT_NO_FATAL_FAILURE(behave(c.behaviour));
     BoxWatcher watcher;
     openLauncher();
 
@@ -480,8 +482,9 @@ TEST_P(XServerGoesAway, TheLauncherEndsWithoutHanging)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     for (const QString &name : AllFiles) {
-        if (c.withEmulator || name != QLatin1String("m1.exe"))
-            writeFile(folder.path() + "/" + name);
+        if (c.withEmulator || name != QLatin1String("m1.exe")) {
+            ASSERT_TRUE(writeFile(folder.path() + "/" + name));
+        }
     }
 
     std::optional<XvfbServer> server(std::in_place);

@@ -67,7 +67,7 @@ class Placement : public WindowFixture, public ::testing::WithParamInterface<Pla
 TEST_P(Placement, ControlSitsAtItsTwipsPositionAndItsCaptionFits)
 {
     const PlacementCase &c = GetParam();
-    open(AllFiles);
+    ASSERT_NO_FATAL_FAILURE(open(AllFiles));
     ASSERT_EQ(window.logicalDpiX(), 96);
 
     QWidget *widget = control<QWidget>(c.name);
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(LauncherWindow, Placement,
 
 TEST_F(WindowFixture, IsAFixedSizeNormalWindowWithCaptionAndCloseButtonThatQuitsWhenClosed)
 {
-    open(AllFiles);
+    ASSERT_NO_FATAL_FAILURE(open(AllFiles));
     EXPECT_EQ(window.windowTitle(), "Corvalen 0.5 r2");
     EXPECT_EQ(window.size(), QSize(178, 276));
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
@@ -110,7 +110,7 @@ TEST_F(WindowFixture, IsAFixedSizeNormalWindowWithCaptionAndCloseButtonThatQuits
 
 TEST_F(WindowFixture, FontsAreBoldLabelsAndALargeRegularButton)
 {
-    open(AllFiles);
+    ASSERT_NO_FATAL_FAILURE(open(AllFiles));
     const QFont labelFont = control<QLabel>("Label4")->font();
     EXPECT_DOUBLE_EQ(labelFont.pointSizeF(), 9.75);
     EXPECT_EQ(labelFont.weight(), QFont::Bold);
@@ -124,7 +124,7 @@ TEST_F(WindowFixture, FontsAreBoldLabelsAndALargeRegularButton)
 
 TEST_F(WindowFixture, FocusStartsInTheGameListAndTabGoesToSongsThenButton)
 {
-    open(AllFiles);
+    ASSERT_NO_FATAL_FAILURE(open(AllFiles));
     EXPECT_EQ(QApplication::focusWidget(), comboGame());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), comboSong());
@@ -136,7 +136,7 @@ TEST_F(WindowFixture, FocusStartsInTheGameListAndTabGoesToSongsThenButton)
 
 TEST_F(WindowFixture, KeysAloneChooseGameAndSongAndLaunch)
 {
-    open(AllFiles);
+    ASSERT_NO_FATAL_FAILURE(open(AllFiles));
     QTest::keyClick(comboGame(), Qt::Key_Down);
     QTest::keyClick(comboGame(), Qt::Key_Down);
     QTest::keyClick(comboGame(), Qt::Key_Tab);
@@ -165,7 +165,7 @@ class KeyOnControl : public WindowFixture, public ::testing::WithParamInterface<
 TEST_P(KeyOnControl, LaunchesOnlyWhenItPressesTheButton)
 {
     const KeyCase &c = GetParam();
-    open(AllFiles);
+    ASSERT_NO_FATAL_FAILURE(open(AllFiles));
     QWidget *focus = control<QWidget>(c.focus);
     focus->setFocus();
     QTest::keyClick(focus, c.key);
@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(LauncherWindow, KeyOnControl,
 
 TEST_F(WindowFixture, DoubleClickingASongDoesNothingByItself)
 {
-    open(AllFiles);
+    ASSERT_NO_FATAL_FAILURE(open(AllFiles));
     const QRect row = comboSong()->visualItemRect(comboSong()->item(3));
     QTest::mouseDClick(comboSong()->viewport(), Qt::LeftButton, {}, row.center());
     EXPECT_EQ(comboSong()->currentRow(), 3);
@@ -193,7 +193,7 @@ TEST_F(WindowFixture, DoubleClickingASongDoesNothingByItself)
 
 TEST_F(WindowFixture, ClickingTheButtonLaunchesTheSelectedSong)
 {
-    open(AllFiles);
+    ASSERT_NO_FATAL_FAILURE(open(AllFiles));
     comboSong()->setCurrentRow(126);
     QTest::mouseClick(start(), Qt::LeftButton);
     ASSERT_EQ(platform.starts.size(), 1u);
@@ -236,10 +236,10 @@ class GameChoice : public WindowFixture, public ::testing::WithParamInterface<Ch
 TEST_P(GameChoice, RaisesOneClickPerUserChoiceAndNoneForCode)
 {
     const ChoiceCase &c = GetParam();
-    open(NoArchive);
+    ASSERT_NO_FATAL_FAILURE(open(NoArchive));
     ASSERT_TRUE(platform.messages.empty());
 
-    c.act(comboGame());
+    ASSERT_NO_FATAL_FAILURE(c.act(comboGame()));
     EXPECT_EQ(int(platform.messages.size()), c.clicks);
     EXPECT_EQ(comboGame()->currentIndex(), c.index);
 }
@@ -264,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(LauncherWindow, GameChoice,
 
 TEST_F(WindowFixture, MissingArchiveDisablesSongsAndButtonSilentlyAtStartup)
 {
-    open(NoArchive);
+    ASSERT_NO_FATAL_FAILURE(open(NoArchive));
     EXPECT_EQ(comboSong()->count(), 127);
     EXPECT_EQ(comboSong()->currentRow(), 0);
     EXPECT_FALSE(comboSong()->isEnabled());
@@ -274,7 +274,7 @@ TEST_F(WindowFixture, MissingArchiveDisablesSongsAndButtonSilentlyAtStartup)
 
 TEST_F(WindowFixture, ChoosingAnAvailableGameEnablesSongsAndButton)
 {
-    open({"m1.exe", "libz.dll", "vf.zip"});
+    ASSERT_NO_FATAL_FAILURE(open({"m1.exe", "libz.dll", "vf.zip"}));
     QTest::keyClick(comboGame(), Qt::Key_Down);
     EXPECT_EQ(comboSong()->item(0)->text(), "(1)  Main theme");
     EXPECT_TRUE(comboSong()->isEnabled());
@@ -286,7 +286,7 @@ TEST_F(WindowFixture, ChoosingAnAvailableGameEnablesSongsAndButton)
 
 TEST_F(WindowFixture, IconIsTheWaveformPixelForPixelAndScalesByWholePixels)
 {
-    open(AllFiles);
+    ASSERT_NO_FATAL_FAILURE(open(AllFiles));
     for (int scale : {1, 2, 8}) {
         const int size = WaveformIcon::Size * scale;
         const QImage image = window.windowIcon().pixmap(size).toImage();

@@ -42,9 +42,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_root.isValid());
-        useFolder(QStringLiteral("launcher"));
+        ASSERT_NO_FATAL_FAILURE(useFolder(QStringLiteral("launcher")));
         ASSERT_TRUE(QDir(m_root.path()).mkdir(QStringLiteral("bin")));
-        writeExecutable(binFolder() + "/fake-terminal", StandInTerminal);
+        ASSERT_TRUE(writeExecutable(binFolder() + "/fake-terminal", StandInTerminal));
     }
 
     void TearDown() override
@@ -181,7 +181,7 @@ class FolderNames : public LaunchFixture, public ::testing::WithParamInterface<F
 
 TEST_P(FolderNames, StartTheEmulatorAndRunNothingElse)
 {
-    useFolder(QString::fromUtf8(GetParam().folder));
+    ASSERT_NO_FATAL_FAILURE(useFolder(QString::fromUtf8(GetParam().folder)));
     ASSERT_TRUE(start("m1.exe 2 9").started);
     const std::optional<Record> record = nextRecord();
     ASSERT_TRUE(record);
@@ -231,7 +231,7 @@ TEST_F(LaunchFixture, EmulatorInheritsNoDescriptorOfTheLauncher)
 
 TEST_F(LaunchFixture, EmulatorThatRunsOnDoesNotHoldTheStartUp)
 {
-    behave("wait");
+    ASSERT_NO_FATAL_FAILURE(behave("wait"));
     ASSERT_TRUE(start("m1.exe 1 1").started);
     const std::optional<Record> record = nextRecord();
     ASSERT_TRUE(record);
@@ -241,7 +241,7 @@ TEST_F(LaunchFixture, EmulatorThatRunsOnDoesNotHoldTheStartUp)
 
 TEST_F(LaunchFixture, EmulatorOutlivesALauncherThatExitsAndHoldsNoneOfItsOutput)
 {
-    behave("wait");
+    ASSERT_NO_FATAL_FAILURE(behave("wait"));
     QProcess launcher;
     launcher.start(QStringLiteral(START_ONCE), {m_folder, terminal()});
     // The output pipe closes when the launcher ends, unless the emulator
@@ -282,7 +282,7 @@ TEST_P(StartFailure, SaysWhatHappenedAndStartsNothing)
 {
     const FailureCase &c = GetParam();
     ASSERT_TRUE(QFile::remove(m_folder + "/m1.exe"));
-    c.make(m_folder, binFolder());
+    ASSERT_NO_FATAL_FAILURE(c.make(m_folder, binFolder()));
     const StartResult result = startOnTestPath("m1.exe 2 9", c.terminals.isEmpty() ? QStringList{terminal()} : c.terminals);
 
     EXPECT_FALSE(result.started);
@@ -293,21 +293,23 @@ TEST_P(StartFailure, SaysWhatHappenedAndStartsNothing)
 INSTANTIATE_TEST_SUITE_P(DesktopServices, StartFailure,
     ::testing::Values(
         FailureCase{"EmulatorGone", [](const QString &, const QString &) {}, {}, "m1.exe was not found."},
-        FailureCase{"EmulatorIsAFolder", [](const QString &folder, const QString &) { QDir(folder).mkdir("m1.exe"); },
-                    {}, "m1.exe is a folder, not a program."},
+        FailureCase{"EmulatorIsAFolder",
+                    [](const QString &folder, const QString &) { ASSERT_TRUE(QDir(folder).mkdir("m1.exe")); }, {},
+                    "m1.exe is a folder, not a program."},
         FailureCase{"NotExecutable",
                     [](const QString &folder, const QString &) {
-                        QFile::copy(QStringLiteral(M1_STANDIN), folder + "/m1.exe");
-                        QFile::setPermissions(folder + "/m1.exe", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+                        ASSERT_TRUE(QFile::copy(QStringLiteral(M1_STANDIN), folder + "/m1.exe"));
+                        ASSERT_TRUE(QFile::setPermissions(folder + "/m1.exe",
+                                                          QFileDevice::ReadOwner | QFileDevice::WriteOwner));
                     },
                     {}, "it is not marked as executable"},
         FailureCase{"WindowsProgramWithoutWine",
                     [](const QString &folder, const QString &) {
-                        writeExecutable(folder + "/m1.exe", "MZ\x90\x00");
+                        ASSERT_TRUE(writeExecutable(folder + "/m1.exe", "MZ\x90\x00"));
                     },
                     {}, "is a Windows program, and Wine is not installed"},
         FailureCase{"NoTerminal", [](const QString &folder, const QString &) {
-                        QFile::copy(QStringLiteral(M1_STANDIN), folder + "/m1.exe");
+                        ASSERT_TRUE(QFile::copy(QStringLiteral(M1_STANDIN), folder + "/m1.exe"));
                     },
                     {"no-such-terminal", "/nowhere/xterm"}, "Install xterm, or choose a terminal with update-alternatives --config x-terminal-emulator."}),
     [](const auto &info) { return info.param.name; });
@@ -315,10 +317,11 @@ INSTANTIATE_TEST_SUITE_P(DesktopServices, StartFailure,
 TEST_F(LaunchFixture, WindowsProgramRunsThroughWine)
 {
     ASSERT_TRUE(QFile::remove(m_folder + "/m1.exe"));
-    writeExecutable(m_folder + "/m1.exe", "MZ\x90\x00");
+    ASSERT_TRUE(writeExecutable(m_folder + "/m1.exe", "MZ\x90\x00"));
     // A wine that runs a stand-in emulator with everything it was given.
     ASSERT_TRUE(QFile::copy(QStringLiteral(M1_STANDIN), m_folder + "/emulated"));
-    writeExecutable(binFolder() + "/wine", "#!/bin/sh\nexec '" + m_folder.toLocal8Bit() + "/emulated' \"$@\"\n");
+    ASSERT_TRUE(writeExecutable(binFolder() + "/wine",
+                                "#!/bin/sh\nexec '" + m_folder.toLocal8Bit() + "/emulated' \"$@\"\n"));
     const StartResult result = startOnTestPath("m1.exe 2 9", {terminal()});
 
     ASSERT_TRUE(result.started) << result.problem;
@@ -387,7 +390,7 @@ TEST_F(RealTerminal, EmulatorRunsOnATerminalThatClosesWhenItEnds)
 
 TEST_F(RealTerminal, CtrlCStopsTheEmulatorAndClosesItsTerminal)
 {
-    behave("wait");
+    ASSERT_NO_FATAL_FAILURE(behave("wait"));
     ASSERT_TRUE(start("m1.exe 0 5", {"xterm"}).started);
     const std::optional<Record> record = nextRecord();
     ASSERT_TRUE(record);
@@ -400,7 +403,7 @@ TEST_F(RealTerminal, CtrlCStopsTheEmulatorAndClosesItsTerminal)
 
 TEST_F(RealTerminal, AFailingEmulatorLeavesItsTerminalOpenUntilEnter)
 {
-    behave("exit 3");
+    ASSERT_NO_FATAL_FAILURE(behave("exit 3"));
     ASSERT_TRUE(start("m1.exe 1 2", {"xterm"}).started);
     const std::optional<Record> record = nextRecord();
     ASSERT_TRUE(record);

@@ -10,18 +10,19 @@
 
 #include <unistd.h>
 
-void writeFile(const QString &path, const QByteArray &content, QFileDevice::Permissions permissions)
+::testing::AssertionResult writeFile(const QString &path, const QByteArray &content, QFileDevice::Permissions permissions)
 {
     QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(content);
-    file.close();
-    ASSERT_TRUE(file.setPermissions(permissions)) << path.toStdString();
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.flush()
+        || !file.setPermissions(permissions))
+        return ::testing::AssertionFailure() << "cannot write " << path.toStdString() << ": "
+                                             << file.errorString().toStdString();
+    return ::testing::AssertionSuccess();
 }
 
-void writeExecutable(const QString &path, const QByteArray &content)
+::testing::AssertionResult writeExecutable(const QString &path, const QByteArray &content)
 {
-    writeFile(path, content, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return writeFile(path, content, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 int openDescriptors()
