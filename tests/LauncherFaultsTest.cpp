@@ -368,7 +368,8 @@ TEST_P(OddFolderName, FindsEveryFileAndLaunchesAndRunsNothingElse)
     comboSong()->setCurrentRow(8);
     QTest::mouseClick(start(), Qt::LeftButton);
     ASSERT_TRUE(waitForStarts(1));
-    EXPECT_EQ(startRecord(startedEmulators().value(0)), QStringList({m_workingFolder, "0", "9"}));
+    // Run in the folder where the emulator was found, whatever its name.
+    EXPECT_EQ(startRecord(startedEmulators().value(0)), QStringList({emulatorFolder(), "0", "9"}));
     EXPECT_TRUE(watcher.boxes.empty());
     const QStringList pwned = QDir(m_root.path()).entryList({QStringLiteral("pwned")}, QDir::AllEntries);
     EXPECT_TRUE(pwned.isEmpty());

@@ -208,7 +208,8 @@ TEST_F(LaunchFixture, TerminalGetsTheCommandLineAsTitleAndTheEmulatorByAbsoluteP
     ASSERT_TRUE(start("m1.exe 2 9").started);
     const std::optional<Record> record = nextRecord();
     ASSERT_TRUE(record);
-    EXPECT_EQ(record->workingDirectory, QDir::currentPath());
+    // The emulator's own folder, where its archives are, not this test's.
+    EXPECT_EQ(record->workingDirectory, m_folder);
     QFile args(binFolder() + "/terminal-args");
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));
     const QStringList words = QString::fromUtf8(args.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);

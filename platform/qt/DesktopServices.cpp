@@ -154,7 +154,9 @@ StartResult DesktopServices::StartProgram(const std::string &commandLine, int /*
                                               QStringLiteral("-e"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
                                               QString::fromLatin1(TerminalScript)}
                                   + command + words;
-    const QString error = startDetached(terminal, arguments, QDir::currentPath());
+    // The emulator looks for its archives in its working directory, so it runs
+    // in its own folder wherever the launcher was started from.
+    const QString error = startDetached(terminal, arguments, QFileInfo(path).absolutePath());
     if (!error.isEmpty())
         return {false, "The terminal " + terminal.toStdString() + " could not be started: " + error.toStdString()};
     return {true, {}};
