@@ -404,6 +404,8 @@ TEST_F(LauncherFixture, TwoHundredLaunchesStartTwoHundredEmulatorsAndLeaveNothin
     for (int i = 0; i < 20; ++i)
         QTest::mouseClick(start(), Qt::LeftButton);
     ASSERT_TRUE(waitForStarts(20));
+    // The event loop reaps each terminal as it ends.
+    ASSERT_TRUE(allChildrenReaped()) << childStates().constData();
     const int descriptors = openDescriptors();
     const std::size_t heap = heapInUse();
 
@@ -411,8 +413,8 @@ TEST_F(LauncherFixture, TwoHundredLaunchesStartTwoHundredEmulatorsAndLeaveNothin
         QTest::mouseClick(start(), Qt::LeftButton);
     ASSERT_TRUE(waitForStarts(200));
     EXPECT_EQ(startedFiles().size(), 200);
+    EXPECT_TRUE(allChildrenReaped()) << childStates().constData();
     EXPECT_EQ(openDescriptors(), descriptors);
-    EXPECT_EQ(zombieChildren(), 0);
     // 180 launches may not keep more than a few hundred bytes each.
     EXPECT_LT(heapInUse(), heap + 64 * 1024) << "heap grew from " << heap << " to " << heapInUse();
     EXPECT_TRUE(watcher.boxes.empty());
@@ -455,7 +457,7 @@ TEST_P(EmulatorFate, GoesUnnoticedAndTheLauncherStaysUsable)
         }
     }
     EXPECT_TRUE(watcher.boxes.empty());
-    EXPECT_EQ(zombieChildren(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([] { return zombieChildren() == 0; }, 10000)) << zombieChildren() << " zombies";
 }
 
 INSTANTIATE_TEST_SUITE_P(Launcher, EmulatorFate,

@@ -1,10 +1,12 @@
 #include "TestSupport.h"
 #include "XvfbServer.h"
 #include "platform/qt/DesktopServices.h"
+#include "platform/qt/DetachedStart.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,6 +16,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 
 #include <fcntl.h>
@@ -256,13 +259,61 @@ TEST_F(LaunchFixture, EmulatorOutlivesALauncherThatExitsAndHoldsNoneOfItsOutput)
 
 TEST_F(LaunchFixture, ManyStartsLeaveNoZombieAndNoDescriptor)
 {
+    // The event loop reaps each terminal as it ends.
+    ASSERT_TRUE(allChildrenReaped()) << childStates().constData();
     const int descriptors = openDescriptors();
     for (int i = 0; i < 50; ++i)
         ASSERT_TRUE(start("m1.exe 0 1").started) << i;
     for (int i = 0; i < 50; ++i)
         ASSERT_TRUE(nextRecord()) << i;
+    EXPECT_TRUE(allChildrenReaped()) << childStates().constData();
     EXPECT_EQ(openDescriptors(), descriptors);
-    EXPECT_EQ(zombieChildren(), 0);
+}
+
+TEST_F(LaunchFixture, ProgramStartsWithEverySignalAtItsDefaultAndNoneBlocked)
+{
+    // What a launcher started through nohup, or by a program that ignores or
+    // blocks signals, would otherwise pass on: a terminal that ignores SIGINT
+    // never stops at CTRL-C, a shell that ignores SIGCHLD cannot wait.
+    const int ignored[] = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGCHLD};
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction previous[std::size(ignored)] {};
+    for (std::size_t i = 0; i < std::size(ignored); ++i)
+        ASSERT_EQ(::sigaction(ignored[i], &ignore, &previous[i]), 0);
+    sigset_t blocked;
+    sigset_t mask;
+    ::sigemptyset(&blocked);
+    ::sigaddset(&blocked, SIGUSR1);
+    ::sigaddset(&blocked, SIGTERM);
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &blocked, &mask), 0);
+
+    // cp copies its own status, which lists what it blocks and ignores; a
+    // shell would not do, as it unblocks every signal when it starts.
+    const QString status = m_root.path() + "/status";
+    const QString error = startDetached(QStringLiteral("/bin/cp"), {"/proc/self/status", status}, m_root.path());
+    ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+    for (std::size_t i = 0; i < std::size(ignored); ++i)
+        ::sigaction(ignored[i], &previous[i], nullptr);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(allChildrenReaped());
+
+    QFile file(status);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QMap<QByteArray, quint64> masks;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith("Sig"))
+            masks[line.left(line.indexOf(':'))] = line.mid(line.indexOf('\t') + 1).toULongLong(nullptr, 16);
+    }
+    // Bit n-1 stands for signal n. The C library leaves the signals it keeps
+    // for itself, 32 up to SIGRTMIN, ignored in every program it spawns, and
+    // that program's own C library sets them up as it needs them.
+    quint64 librarySignals = 0;
+    for (int signal = 32; signal < SIGRTMIN; ++signal)
+        librarySignals |= quint64(1) << (signal - 1);
+    ASSERT_TRUE(masks.contains("SigBlk") && masks.contains("SigIgn"));
+    EXPECT_EQ(masks["SigBlk"], 0u);
+    EXPECT_EQ(masks["SigIgn"] & ~librarySignals, 0u);
 }
 
 // --- When the start cannot happen --------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QList>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -31,9 +32,9 @@ int openDescriptors()
                              std::filesystem::directory_iterator()));
 }
 
-int zombieChildren()
+QByteArray childStates()
 {
-    int zombies = 0;
+    QByteArray states;
     for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
         QFile stat(QString::fromStdString((entry.path() / "stat").string()));
         if (!stat.open(QIODevice::ReadOnly))
@@ -41,10 +42,20 @@ int zombieChildren()
         // After the command name in brackets come the state and the parent.
         const QByteArray line = stat.readAll();
         const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields[0] == "Z" && fields[1].toLongLong() == ::getpid())
-            ++zombies;
+        if (fields.size() > 1 && fields[0].size() == 1 && fields[1].toLongLong() == ::getpid())
+            states += fields[0];
     }
-    return zombies;
+    return states;
+}
+
+int zombieChildren()
+{
+    return int(childStates().count('Z'));
+}
+
+bool allChildrenReaped()
+{
+    return QTest::qWaitFor([] { return childStates().isEmpty(); }, 10000);
 }
 
 bool isAlive(pid_t pid)

@@ -20,8 +20,15 @@
 // How many descriptors this process has open.
 int openDescriptors();
 
+// The state of each child of this process, one letter each as ps shows it:
+// empty when every child has ended and been reaped.
+QByteArray childStates();
 // Children of this process that have ended but were not reaped.
 int zombieChildren();
+// Runs the event loop, which reaps the programs started as they end, until
+// every child of this process has ended and been reaped; false when some are
+// left after ten seconds.
+bool allChildrenReaped();
 
 bool isAlive(pid_t pid);
 

@@ -1,6 +1,9 @@
 #include "DetachedStart.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
@@ -8,32 +11,95 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sched.h>
 #include <spawn.h>
-#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// Debian 12's C library declares these without C linkage.
+extern "C" {
+#include <sys/pidfd.h>
+}
 
 extern char **environ;
 
 namespace {
 
-struct Spawn
-{
-    char *const *argv;
-    const posix_spawn_file_actions_t *actions;
-    const posix_spawnattr_t *attributes;
-};
+// How often a program that cannot be watched through a process descriptor is
+// asked whether it has ended.
+constexpr int PollIntervalMs = 1000;
 
-// Runs in a short-lived process that shares this one's memory: it spawns the
-// program and ends at once with posix_spawn's error code, so the program is
-// left to init to reap and never becomes a zombie of ours. It runs on a stack
-// of its own that AddressSanitizer knows nothing of, so it is not instrumented.
-__attribute__((no_sanitize("address"))) int spawnAndLeave(void *argument)
+// The result of a call that returns -1 and sets errno, as an error code.
+int errorOf(int result)
 {
-    const auto *spawn = static_cast<const Spawn *>(argument);
-    pid_t pid = 0;
-    ::_exit(::posix_spawn(&pid, spawn->argv[0], spawn->actions, spawn->attributes, spawn->argv, environ));
+    return result == 0 ? 0 : errno;
+}
+
+// The null device as standard input, output and error, no other descriptor,
+// the given working directory. A session of its own, so that CTRL-C where the
+// launcher was started does not reach it. Every signal at its default and
+// none blocked, whatever the launcher was started with: a terminal that
+// inherited an ignored SIGINT would never stop at CTRL-C. Returns the first
+// error.
+int prepare(posix_spawn_file_actions_t &actions, posix_spawnattr_t &attributes, const char *directory)
+{
+    sigset_t none;
+    sigset_t all;
+    // Evaluated in order; each call only records what the child will do.
+    const int errors[] = {
+        errorOf(::sigemptyset(&none)),
+        errorOf(::sigfillset(&all)),
+        ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDWR, 0),
+        ::posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDOUT_FILENO),
+        ::posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDERR_FILENO),
+        ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1),
+        ::posix_spawn_file_actions_addchdir_np(&actions, directory),
+        ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF),
+        ::posix_spawnattr_setsigmask(&attributes, &none),
+        ::posix_spawnattr_setsigdefault(&attributes, &all),
+    };
+    for (const int error : errors) {
+        if (error != 0)
+            return error;
+    }
+    return 0;
+}
+
+// Reaps the child if it has ended. True when it is gone: reaped now, or no
+// longer a child to wait for.
+bool reap(pid_t pid)
+{
+    pid_t result = 0;
+    do
+        result = ::waitpid(pid, nullptr, WNOHANG);
+    while (result < 0 && errno == EINTR);
+    return result != 0;
+}
+
+// Reaps the child from the event loop as soon as it ends, when its process
+// descriptor becomes readable, so that it neither blocks the window nor stays
+// a zombie. Without process descriptors (kernels before 5.3) it is asked now
+// and then instead.
+void reapWhenEnded(pid_t pid)
+{
+    QObject *application = QCoreApplication::instance();
+    const int descriptor = ::pidfd_open(pid, 0);
+    if (descriptor < 0) {
+        auto *timer = new QTimer(application);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, pid] {
+            if (reap(pid))
+                timer->deleteLater();
+        });
+        timer->start(PollIntervalMs);
+        return;
+    }
+    auto *notifier = new QSocketNotifier(qintptr(descriptor), QSocketNotifier::Read, application);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, descriptor, pid] {
+        if (!reap(pid))
+            return;
+        notifier->setEnabled(false);
+        ::close(descriptor);
+        notifier->deleteLater();
+    });
 }
 
 } // namespace
@@ -49,50 +115,21 @@ QString startDetached(const QString &program, const QStringList &arguments, cons
     argv.push_back(nullptr);
     const QByteArray directory = QFile::encodeName(workingDirectory);
 
-    // The null device as standard input, output and error, no other
-    // descriptor, the launcher's working directory.
     posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDWR, 0);
-    ::posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDOUT_FILENO);
-    ::posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDERR_FILENO);
-    ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-    ::posix_spawn_file_actions_addchdir_np(&actions, directory.constData());
-
-    // A session of its own, so that CTRL-C where the launcher was started does
-    // not reach it; this thread's signal mask, which is blocked below only
-    // while the spawning process shares this one's memory.
-    sigset_t all;
-    sigset_t mask;
-    ::sigfillset(&all);
-    ::pthread_sigmask(SIG_SETMASK, &all, &mask);
+    int error = ::posix_spawn_file_actions_init(&actions);
+    if (error != 0)
+        return QString::fromLocal8Bit(std::strerror(error));
     posix_spawnattr_t attributes;
-    ::posix_spawnattr_init(&attributes);
-    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
-    ::posix_spawnattr_setsigmask(&attributes, &mask);
-
-    // Forking a process as large as a Qt program copies its page tables,
-    // which takes milliseconds; a process that shares its memory and only
-    // spawns costs no more than the spawn itself. This thread waits until
-    // that process has ended.
-    const Spawn spawn{argv.data(), &actions, &attributes};
-    constexpr std::size_t StackSize = 64 * 1024;
-    void *stack = ::mmap(nullptr, StackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-    const pid_t child = stack == MAP_FAILED
-                            ? -1
-                            : ::clone(spawnAndLeave, static_cast<char *>(stack) + StackSize,
-                                      CLONE_VM | CLONE_VFORK | SIGCHLD, const_cast<Spawn *>(&spawn));
-    int error = child < 0 ? errno : 0;
-    if (child > 0) {
-        int status = 0;
-        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-        error = WIFEXITED(status) ? WEXITSTATUS(status) : ECHILD;
+    error = ::posix_spawnattr_init(&attributes);
+    if (error == 0) {
+        error = prepare(actions, attributes, directory.constData());
+        pid_t pid = 0;
+        if (error == 0)
+            error = ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+        if (error == 0)
+            reapWhenEnded(pid);
+        ::posix_spawnattr_destroy(&attributes);
     }
-    ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
-    if (stack != MAP_FAILED)
-        ::munmap(stack, StackSize);
-    ::posix_spawnattr_destroy(&attributes);
     ::posix_spawn_file_actions_destroy(&actions);
 
     if (error != 0)
