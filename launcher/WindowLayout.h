@@ -1,5 +1,7 @@
 #pragma once
 
+#include "launcher/Version.h"
+
 // The launcher window's caption, client size, fonts and controls. Positions
 // and sizes are in twips (1/1440 inch, 15 to the pixel at 96 dots per inch),
 // from the top-left corner of the client area.
@@ -22,7 +24,7 @@ struct FontSpec
 
 inline constexpr int TwipsPerInch = 1440;
 
-inline constexpr const char *Caption = "Corvalen 0.5 r2";
+inline constexpr const char *Caption = "Corvalen " CORVALEN_VERSION_TEXT;
 inline constexpr int ClientWidth = 2670;
 inline constexpr int ClientHeight = 4140;
 
