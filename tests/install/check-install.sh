@@ -51,4 +51,23 @@ for size in 32 256; do
     rsvg-convert -w "$size" -h "$size" "$icons/scalable/apps/$id.svg" | convert - -alpha off "png24:$work/svg.png"
     same "$work/svg.png" "$icons/${size}x${size}/apps/$id.png" "the scalable icon drawn at $size pixels differs"
 done
+
+# The manual page: read by man without a warning at a terminal's width, with
+# the NAME section that whatis and apropos index.
+manual=$prefix/share/man/man1/corvalen.1.gz
+[ -f "$manual" ] || fail "no manual page $manual"
+warnings=$(MANWIDTH=80 man --warnings -l "$manual" 2>&1 > /dev/null) || fail "man: $warnings"
+[ -z "$warnings" ] || fail "man --warnings: $warnings"
+lexgrog "$manual" | grep -q ': "corvalen - ' || fail "lexgrog finds no NAME section: $(lexgrog "$manual")"
+
+# The licence in Debian's copyright format: the holder and the permission
+# text of LICENSE, each line indented by a space and an empty one a dot.
+licence=$(dirname "$0")/../../LICENSE
+copyright=$prefix/share/doc/corvalen/copyright
+[ -f "$copyright" ] || fail "no copyright file $copyright"
+holder=$(sed -n 's/^Copyright (c) //p' "$licence")
+grep -qx "Copyright: $holder" "$copyright" || fail "the copyright file does not name $holder"
+diff <(sed -n '/^Permission/,$p' "$licence") \
+     <(sed -n '/^License: Expat$/,$p' "$copyright" | tail -n +2 | sed 's/^ //; s/^\.$//') \
+    || fail "the licence text in the copyright file is not that of LICENSE"
 echo "installed and valid: $prefix"

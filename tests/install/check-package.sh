@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the Debian package as a packager does (cpack -G DEB in the build
-# folder) and checks that its dependencies came from the program's libraries
-# and that it holds what an installation holds.
+# folder) and checks that its dependencies came from the program's libraries,
+# that it holds what an installation holds under one version, and that
+# lintian finds nothing wrong with it.
 # Usage: check-package.sh <build folder> <application id>
 set -euo pipefail
 build=$1
@@ -24,6 +25,23 @@ done
 
 contents=$(dpkg-deb --contents "$package" | awk '{print $6}')
 for file in ./usr/bin/corvalen ./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml \
-            ./usr/share/icons/hicolor/256x256/apps/$id.png ./usr/share/icons/hicolor/scalable/apps/$id.svg; do
+            ./usr/share/icons/hicolor/256x256/apps/$id.png ./usr/share/icons/hicolor/scalable/apps/$id.svg \
+            ./usr/share/man/man1/corvalen.1.gz ./usr/share/doc/corvalen/copyright ./usr/share/doc/corvalen/changelog.gz; do
     grep -qx "$file" <<< "$contents" || fail "$file missing from the package"
 done
+
+# One version throughout: the package's, the metadata's latest release and
+# the changelog's latest entry, so that a new version comes with its entry.
+version=$(dpkg-deb --field "$package" Version)
+unpacked=$output/unpacked
+dpkg-deb --extract "$package" "$unpacked"
+grep -q "<release version=\"$version\"" "$unpacked/usr/share/metainfo/$id.metainfo.xml" \
+    || fail "the metadata has no release $version"
+gunzip -c "$unpacked/usr/share/doc/corvalen/changelog.gz" > "$output/changelog"
+logged=$(dpkg-parsechangelog -l "$output/changelog" -S Version)
+[ "$logged" = "$version" ] || fail "the changelog's latest entry is $logged, the package $version"
+
+# As Debian's archive checks packages: no error and no warning. Information
+# tags, such as hardening hints, may stay.
+report=$(lintian --fail-on error,warning "$package" 2>&1) || fail "lintian: $report"
+echo "$report"
