@@ -492,25 +492,10 @@ TEST_P(XServerGoesAway, TheLauncherEndsWithoutHanging)
 
     std::optional<XvfbServer> server(std::in_place);
     ASSERT_TRUE(server->isRunning()) << "Xvfb did not start";
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), server->display());
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-
     QProcess launcher;
-    launcher.setProcessEnvironment(environment);
-    launcher.setWorkingDirectory(folder.path());
-    launcher.setProcessChannelMode(QProcess::MergedChannels);
-    launcher.start(QStringLiteral(CORVALEN), {});
-    ASSERT_TRUE(launcher.waitForStarted(10000));
-
-    QProcess search;
-    search.setProcessEnvironment(environment);
-    search.start(QStringLiteral("xdotool"),
-                 {"search", "--sync", "--onlyvisible", "--name", QStringLiteral("^%1$").arg(c.windowTitle)});
-    const bool shown = search.waitForFinished(30000) && search.exitCode() == 0;
-    if (!shown)
-        search.kill();
-    ASSERT_TRUE(shown) << "the window \"" << c.windowTitle << "\" did not appear";
+    const QString title = QString::fromLatin1(c.windowTitle);
+    ASSERT_FALSE(startOnXServer(launcher, folder.path(), server->display(), title).isEmpty())
+        << "the window \"" << c.windowTitle << "\" did not appear";
 
     server.reset();
     const bool ended = launcher.waitForFinished(15000);

@@ -1,4 +1,6 @@
 #include "FakePlatform.h"
+#include "TestSupport.h"
+#include "XvfbServer.h"
 #include "launcher/WaveformIcon.h"
 #include "platform/qt/LauncherWindow.h"
 
@@ -7,15 +9,21 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
 
 namespace {
+
+using ::testing::HasSubstr;
 
 using Files = std::set<std::string>;
 
@@ -106,6 +114,58 @@ TEST_F(WindowFixture, IsAFixedSizeNormalWindowWithCaptionAndCloseButtonThatQuits
     EXPECT_TRUE(window.windowFlags().testFlags(Qt::WindowTitleHint | Qt::WindowCloseButtonHint));
     EXPECT_FALSE(window.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(window.testAttribute(Qt::WA_QuitOnClose));
+}
+
+// What the window asks of a window manager: the functions it offers and the
+// decorations drawn for it.
+constexpr unsigned MwmHintsFunctions = 0x1;
+constexpr unsigned MwmHintsDecorations = 0x2;
+constexpr unsigned MwmFunctionMinimize = 0x8;
+constexpr unsigned MwmFunctionMaximize = 0x10;
+constexpr unsigned MwmFunctionClose = 0x20;
+constexpr unsigned MwmDecorationTitle = 0x8;
+constexpr unsigned MwmDecorationMinimize = 0x20;
+constexpr unsigned MwmDecorationMaximize = 0x40;
+
+// The built launcher on an X server of the test's own, as taskbars and window
+// managers see it: its window's properties, read with xprop.
+TEST(LauncherWindowOnAnXServer, IsANormalWindowWithoutMinimiseOrMaximiseThatEndsTheLauncherWhenClosed)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const std::string &name : AllFiles)
+        ASSERT_TRUE(writeFile(folder.path() + "/" + QString::fromStdString(name)));
+    XvfbServer server;
+    ASSERT_TRUE(server.isRunning()) << "Xvfb did not start";
+    QProcess launcher;
+    const QString window = startOnXServer(launcher, folder.path(), server.display(), QStringLiteral("Corvalen 0.5 r2"));
+    ASSERT_FALSE(window.isEmpty()) << "the window did not appear";
+
+    QProcess xprop;
+    xprop.setProcessEnvironment(launcher.processEnvironment());
+    xprop.start(QStringLiteral("xprop"), {"-id", window, "_NET_WM_WINDOW_TYPE", "WM_TRANSIENT_FOR", "_MOTIF_WM_HINTS"});
+    ASSERT_TRUE(xprop.waitForFinished(10000));
+    const QString properties = QString::fromLatin1(xprop.readAllStandardOutput());
+    EXPECT_THAT(properties.toStdString(), HasSubstr("_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_NORMAL\n"));
+    EXPECT_THAT(properties.toStdString(), HasSubstr("WM_TRANSIENT_FOR:  not found.\n"));
+    const QRegularExpression motifHints(QStringLiteral(R"(_MOTIF_WM_HINTS\(_MOTIF_WM_HINTS\) = (\w+), (\w+), (\w+))"));
+    const QRegularExpressionMatch hints = motifHints.match(properties);
+    ASSERT_TRUE(hints.hasMatch()) << properties.toStdString();
+    const unsigned given = hints.captured(1).toUInt(nullptr, 0);
+    const unsigned functions = hints.captured(2).toUInt(nullptr, 0);
+    const unsigned decorations = hints.captured(3).toUInt(nullptr, 0);
+    EXPECT_EQ(given, MwmHintsFunctions | MwmHintsDecorations);
+    EXPECT_EQ(functions & (MwmFunctionMinimize | MwmFunctionMaximize | MwmFunctionClose), MwmFunctionClose);
+    EXPECT_EQ(decorations & (MwmDecorationMinimize | MwmDecorationMaximize | MwmDecorationTitle), MwmDecorationTitle);
+
+    // Closed as a window manager's close button closes it.
+    QProcess close;
+    close.setProcessEnvironment(launcher.processEnvironment());
+    close.start(QStringLiteral(CLOSE_WINDOW), {window});
+    ASSERT_TRUE(close.waitForFinished(10000));
+    ASSERT_TRUE(launcher.waitForFinished(10000)) << "the launcher runs on with its window closed";
+    EXPECT_EQ(launcher.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(launcher.exitCode(), 0) << launcher.readAll().constData();
 }
 
 TEST_F(WindowFixture, FontsAreBoldLabelsAndALargeRegularButton)

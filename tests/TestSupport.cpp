@@ -11,7 +11,8 @@
 
 #include <unistd.h>
 
-::testing::AssertionResult writeFile(const QString &path, const QByteArray &content, QFileDevice::Permissions permissions)
+::testing::AssertionResult writeFile(const QString &path, const QByteArray &content,
+                                     QFileDevice::Permissions permissions)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.flush()
@@ -61,6 +62,29 @@ bool allChildrenReaped()
 bool isAlive(pid_t pid)
 {
     return ::kill(pid, 0) == 0;
+}
+
+QString startOnXServer(QProcess &launcher, const QString &folder, const QString &display, const QString &title)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    launcher.setProcessEnvironment(environment);
+    launcher.setWorkingDirectory(folder);
+    launcher.setProcessChannelMode(QProcess::MergedChannels);
+    launcher.start(QStringLiteral(CORVALEN), {});
+    if (!launcher.waitForStarted(10000))
+        return {};
+
+    QProcess search;
+    search.setProcessEnvironment(environment);
+    search.start(QStringLiteral("xdotool"), {"search", "--sync", "--onlyvisible", "--name", "^" + title + "$"});
+    if (!search.waitForFinished(30000) || search.exitCode() != 0) {
+        search.kill();
+        search.waitForFinished();
+        return {};
+    }
+    return QString::fromLatin1(search.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0);
 }
 
 const QByteArray StandInTerminal = R"(#!/bin/sh

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFileDevice>
+#include <QProcess>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -31,6 +32,12 @@ int zombieChildren();
 bool allChildrenReaped();
 
 bool isAlive(pid_t pid);
+
+// Starts the built launcher in the folder on that X display, with Qt left to
+// choose its platform as on a desktop, and waits for its visible window of
+// exactly that title. Returns the window's id, or an empty string when it did
+// not appear within thirty seconds.
+QString startOnXServer(QProcess &launcher, const QString &folder, const QString &display, const QString &title);
 
 // A terminal with no window: it records its arguments in terminal-args
 // beside itself, then runs what follows -e.
