@@ -4,6 +4,17 @@ namespace {
 
 constexpr char CR = '\r';
 
+// "(" + number + ")  " + text, the shape of every entry of both lists. Built by
+// appending, which also keeps GCC 12 at -O3 from a false -Wrestrict on "(" + string.
+std::string NumberedEntry(int number, const std::string &text)
+{
+    std::string entry = "(";
+    entry += std::to_string(number);
+    entry += ")  ";
+    entry += text;
+    return entry;
+}
+
 } // namespace
 
 Form1::Form1(ListControl &comboGame, ListControl &comboSong, Control &start, PlatformServices &platform)
@@ -38,7 +49,7 @@ void Form1::Form_Load()
         GameEntry &game = Games[g];
         game.Available = probe(game.ZipFile) ? FlagTrue : FlagFalse;
 
-        std::string entry = "(" + std::to_string(g) + ")  " + game.Name;
+        std::string entry = NumberedEntry(g, game.Name);
         if (!game.Available)
             entry += "  (n/a)";
         ComboGame.append(entry);
@@ -55,7 +66,7 @@ void Form1::ComboGame_Click()
     std::vector<std::string> songs;
     songs.reserve(SongSlotCount);
     for (int i = 0; i < SongSlotCount; ++i)
-        songs.push_back("(" + std::to_string(i + 1) + ")  " + game.Songs[i]);
+        songs.push_back(NumberedEntry(i + 1, game.Songs[i]));
     ComboSong.clear();
     ComboSong.appendAll(songs);
     ComboSong.setSelectedIndex(0);
