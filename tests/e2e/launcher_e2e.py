@@ -1,16 +1,19 @@
 #!/usr/bin/python3
 """The built launcher driven from outside, as a person at the desktop uses it.
 
-Each run gets a private X server and session bus. Keys go in through the X
-server (xdotool), and what the window shows comes out through Qt's
-accessibility bridge, the way a screen reader reads it. Nothing reaches into
-the program itself.
+Each run gets a private display server and session bus: an X server, or with
+--platform wayland a headless Wayland compositor whose native client the
+launcher is. Keys go in through the display server (xdotool, wtype), and what
+the window shows comes out through Qt's accessibility bridge, the way a screen
+reader reads it. Nothing reaches into the program itself.
 
-Usage: launcher_e2e.py --corvalen PATH [unittest arguments]
+Usage: launcher_e2e.py --corvalen PATH [--platform xcb|wayland] [unittest arguments]
 """
 
 import argparse
+import json
 import os
+import pwd
 import random
 import re
 import shutil
@@ -26,6 +29,7 @@ import warnings
 CORVALEN = None
 TIMEOUT = 15.0  # seconds to wait for anything the program should do
 
+APP_ID = "io.github.corvalen.Corvalen"
 ALL_FILES = ("m1.exe", "libz.dll", "vrracin.zip", "vf.zip", "DaytonaUSA_Soundroms.zip", "VirtuaCop.zip")
 MAIN_TITLE = "Corvalen 0.5 r2"
 
@@ -59,9 +63,12 @@ def read_line_from(fd):
     return data.decode().strip()
 
 
-class Desktop:
-    """A private X server and session bus, with the accessibility bus that the
-    session bus starts on demand."""
+class Session:
+    """A private display server and session bus, with the accessibility bus
+    that the session bus starts on demand. Each kind of display server starts
+    itself, finds windows by title and types keys into them."""
+
+    platform = None  # the name QT_QPA_PLATFORM gives it
 
     def __init__(self, folder):
         self.processes = []
@@ -69,7 +76,7 @@ class Desktop:
         os.mkdir(runtime, 0o700)
         os.environ["XDG_RUNTIME_DIR"] = runtime
 
-        self.start_x_server()
+        self.start_display_server(folder)
 
         read_end, write_end = os.pipe()
         self.processes.append(subprocess.Popen(
@@ -78,7 +85,27 @@ class Desktop:
         os.close(write_end)
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = read_line_from(read_end)
 
-    def start_x_server(self):
+    def stop(self):
+        # The accessibility bus and registry, started by the session bus, end
+        # with it; the display server goes last.
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                os.killpg(process.pid, signal.SIGTERM)
+                process.wait(TIMEOUT)
+
+    def press(self, title, *keys):
+        """Gives the window the keyboard focus, as a click on its title bar
+        would, and types the keys into it."""
+        self.focus(title)
+        self.type_keys(*keys)
+
+
+class XSession(Session):
+    """An X server of its own; keys go in through it with xdotool."""
+
+    platform = "xcb"
+
+    def start_display_server(self, folder):
         # Servers started with -displayfd try display numbers from 0 up, and
         # on the way can delete the socket of a server that already holds one,
         # so this one keeps to a random high number. Xvfb quits at once when
@@ -115,15 +142,114 @@ class Desktop:
             time.sleep(0.05)
         return False
 
-    def stop(self):
-        # The accessibility bus and registry, started by the session bus, end
-        # with it; the X server goes last.
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                os.killpg(process.pid, signal.SIGTERM)
-                process.wait(TIMEOUT)
+    @staticmethod
+    def xdotool(*arguments):
+        return subprocess.run(["xdotool", *arguments], check=True, capture_output=True, text=True).stdout
+
+    def window(self, title):
+        """The id of the X window with exactly this title, or None."""
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(title)],
+                               capture_output=True, text=True).stdout.split()
+        return found[0] if found else None
+
+    def size(self, title):
+        geometry = dict(line.split("=", 1) for line in
+                        self.xdotool("getwindowgeometry", "--shell", self.window(title)).splitlines())
+        return int(geometry["WIDTH"]), int(geometry["HEIGHT"])
+
+    def icons(self, title):
+        """The pictures the window offers the desktop as its icon: size to the
+        set of colours used."""
+        values = subprocess.run(["xprop", "-id", self.window(title), "-notype", "32c", "_NET_WM_ICON"], check=True,
+                                capture_output=True, text=True).stdout.split("=", 1)[1]
+        words = [int(word) & 0xFFFFFFFF for word in values.replace("\n", " ").split(",")]
+        icons = {}
+        while words:
+            width, height = words[0], words[1]
+            icons[(width, height)] = set(words[2:2 + width * height])
+            words = words[2 + width * height:]
+        return icons
+
+    def focus(self, title):
+        window = wait_for("the window " + title, lambda: self.window(title))
+        self.xdotool("windowfocus", "--sync", window)
+
+    def type_keys(self, *keys):
+        self.xdotool("key", "--delay", "60", *keys)
 
 
+class WaylandSession(Session):
+    """A headless sway, of which the launcher is a native Wayland client; keys
+    go in through a virtual keyboard (wtype), windows are found over sway's
+    IPC."""
+
+    platform = "wayland"
+
+    def start_display_server(self, folder):
+        config = os.path.join(folder, "sway-config")
+        with open(config, "w") as file:
+            # No X server for X11 programs: the launcher must be a Wayland client.
+            file.write("xwayland disable\n")
+        environment = dict(os.environ, WLR_BACKENDS="headless", WLR_RENDERER="pixman", WLR_LIBINPUT_NO_DEVICES="1")
+        self.processes.append(subprocess.Popen(["sway", "--config", config], env=environment,
+                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                               start_new_session=True))
+        # Clients that connect before the compositor runs its loop wait for it.
+        runtime = os.environ["XDG_RUNTIME_DIR"]
+
+        def sockets():
+            names = os.listdir(runtime)
+            display = [name for name in names if re.fullmatch(r"wayland-\d+", name)]
+            ipc = [name for name in names if name.startswith("sway-ipc.")]
+            return display and ipc and (display[0], ipc[0])
+        display, ipc = wait_for("sway's sockets", sockets)
+        os.environ["WAYLAND_DISPLAY"] = display
+        os.environ["SWAYSOCK"] = os.path.join(runtime, ipc)
+        # A keyboard plugged in for good, as a desktop has. Without one, each
+        # wtype below would bring the seat its only keyboard and take it away
+        # again: the launcher would lose its first key, and its window would
+        # drop the activation as the keyboard went.
+        self.processes.append(subprocess.Popen(["wtype", "-s", "86400000"], stdout=subprocess.DEVNULL,
+                                               stderr=subprocess.DEVNULL, start_new_session=True))
+
+    @staticmethod
+    def swaymsg(*arguments):
+        return subprocess.run(["swaymsg", "--raw", *arguments], check=True, capture_output=True, text=True).stdout
+
+    def view(self, title):
+        """Sway's description of the window with exactly this title, or None."""
+        nodes = [json.loads(self.swaymsg("-t", "get_tree"))]
+        while nodes:
+            node = nodes.pop()
+            # Only the windows of clients have a process id.
+            if node.get("pid") and node["name"] == title:
+                return node
+            nodes += node["nodes"] + node["floating_nodes"]
+        return None
+
+    def window(self, title):
+        view = self.view(title)
+        return view["id"] if view else None
+
+    def size(self, title):
+        geometry = self.view(title)["geometry"]
+        return geometry["width"], geometry["height"]
+
+    def app_id(self, title):
+        return self.view(title)["app_id"]
+
+    def focus(self, title):
+        window = wait_for("the window " + title, lambda: self.window(title))
+        self.swaymsg("[con_id=%d] focus" % window)
+
+    def type_keys(self, *keys):
+        arguments = []
+        for key in keys:
+            arguments += ["-k", key]
+        subprocess.run(["wtype", *arguments], check=True, capture_output=True)
+
+
+SESSION = XSession
 DESKTOP = None
 FOLDER = None
 pyatspi = None
@@ -132,7 +258,7 @@ pyatspi = None
 def setUpModule():
     global DESKTOP, FOLDER, pyatspi
     FOLDER = tempfile.mkdtemp(prefix="corvalen-e2e-")
-    DESKTOP = Desktop(FOLDER)
+    DESKTOP = SESSION(FOLDER)
     # Only now, with the bus known, may the accessibility library connect.
     # Its loader trips an import warning of no interest here.
     with warnings.catch_warnings():
@@ -183,43 +309,6 @@ def has_state(accessible, state):
     return accessible.getState().contains(state)
 
 
-def xdotool(*arguments):
-    return subprocess.run(["xdotool", *arguments], check=True, capture_output=True, text=True).stdout
-
-
-def x_window(title):
-    """The id of the X window with exactly this title, or None."""
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(title)],
-                           capture_output=True, text=True).stdout.split()
-    return found[0] if found else None
-
-
-def window_icons(window):
-    """The pictures the window offers the desktop as its icon: size to the set
-    of colours used."""
-    values = subprocess.run(["xprop", "-id", window, "-notype", "32c", "_NET_WM_ICON"], check=True,
-                            capture_output=True, text=True).stdout.split("=", 1)[1]
-    words = [int(word) & 0xFFFFFFFF for word in values.replace("\n", " ").split(",")]
-    icons = {}
-    while words:
-        width, height = words[0], words[1]
-        icons[(width, height)] = set(words[2:2 + width * height])
-        words = words[2 + width * height:]
-    return icons
-
-
-def focus(title):
-    """Gives the window the keyboard focus, as a click on its title bar would."""
-    window = wait_for("the window " + title, lambda: x_window(title))
-    xdotool("windowfocus", "--sync", window)
-
-
-def press(title, *keys):
-    """Types the keys into the window through the X server."""
-    focus(title)
-    xdotool("key", "--delay", "60", *keys)
-
-
 class LauncherScenario(unittest.TestCase):
     """Starts the launcher in a folder of its own holding the given files."""
 
@@ -236,7 +325,7 @@ class LauncherScenario(unittest.TestCase):
 
         environment = dict(os.environ)
         environment.update(PATH=standins + os.pathsep + environment["PATH"],
-                           QT_QPA_PLATFORM="xcb",
+                           QT_QPA_PLATFORM=DESKTOP.platform,
                            QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         environment.pop("QT_SCALE_FACTOR", None)
         self.output = open(os.path.join(self.folder, "launcher-output"), "w+")
@@ -281,8 +370,20 @@ class LauncherScenario(unittest.TestCase):
         return "\n".join(label.name for label in children(box) if label.getRoleName() == "label")
 
     def dismiss_with_enter(self, title):
-        press(title, "Return")
-        wait_for(title + " to go away", lambda: x_window(title) is None)
+        DESKTOP.press(title, "Return")
+        wait_for(title + " to go away", lambda: DESKTOP.window(title) is None)
+
+    def assert_icon_at_every_size(self, title):
+        """A picture of its own at each size, opaque black and green alone:
+        nothing for the desktop to scale and blur. The two largest follow
+        once the window is shown."""
+        sizes = [(size, size) for size in (16, 22, 24, 32, 48, 64, 128, 256)]
+
+        def every_size():
+            icons = DESKTOP.icons(title)
+            return icons if sorted(icons) == sizes else None
+        for size, colours in wait_for("the icon at every size", every_size).items():
+            self.assertEqual(colours, {0xFF000000, 0xFF00FF00}, size)
 
     def selected_entry(self, list_):
         for entry in children(list_):
@@ -296,15 +397,13 @@ class AllFilesPresent(LauncherScenario):
     def test_keys_choose_game_2_and_song_9_and_space_launches_them(self):
         self.open_launcher(ALL_FILES)
         window = self.top_level(MAIN_TITLE)
-        geometry = xdotool("getwindowgeometry", "--shell", x_window(MAIN_TITLE))
-        self.assertIn("WIDTH=178\n", geometry)
-        self.assertIn("HEIGHT=276\n", geometry)
-        # A picture of its own at each size, opaque black and green alone:
-        # nothing for the desktop to scale and blur.
-        icons = window_icons(x_window(MAIN_TITLE))
-        self.assertEqual(sorted(icons), [(size, size) for size in (16, 22, 24, 32, 48, 64, 128, 256)])
-        for size, colours in icons.items():
-            self.assertEqual(colours, {0xFF000000, 0xFF00FF00}, size)
+        self.assertEqual(DESKTOP.size(MAIN_TITLE), (178, 276))
+        if DESKTOP.platform == "wayland":
+            # Wayland has no window icons: the compositor shows the icon of
+            # the menu entry that the window's app id names.
+            self.assertEqual(DESKTOP.app_id(MAIN_TITLE), APP_ID)
+        else:
+            self.assert_icon_at_every_size(MAIN_TITLE)
 
         game = find(window, "combo box")
         songs = find(window, "list", "Song")
@@ -312,20 +411,20 @@ class AllFilesPresent(LauncherScenario):
         self.assertEqual([r.getTarget(0).name for r in game.getRelationSet()
                           if r.getRelationType() == pyatspi.RELATION_LABELLED_BY], ["Select the game..."])
         self.assertEqual(game.name, "(0)  Virtua Racing")
-        focus(MAIN_TITLE)
+        DESKTOP.focus(MAIN_TITLE)
         wait_for("focus in the game list", lambda: has_state(game, pyatspi.STATE_FOCUSED))
 
-        press(MAIN_TITLE, "Down", "Down")
+        DESKTOP.press(MAIN_TITLE, "Down", "Down")
         wait_for("game 2 chosen", lambda: game.name == "(2)  Daytona USA")
         wait_for("its first song selected", lambda: self.selected_entry(songs) == "(1)  Select A Car")
 
-        press(MAIN_TITLE, "Tab", *["Down"] * 8)
+        DESKTOP.press(MAIN_TITLE, "Tab", *["Down"] * 8)
         wait_for("song entry 9 selected", lambda: self.selected_entry(songs) == "(9)  Blue Blue Skies")
 
         self.assertFalse(os.path.exists(self.record), "M1 started before the button was pressed")
-        press(MAIN_TITLE, "Tab")
+        DESKTOP.press(MAIN_TITLE, "Tab")
         wait_for("focus on the button", lambda: has_state(launch, pyatspi.STATE_FOCUSED))
-        press(MAIN_TITLE, "space")
+        DESKTOP.press(MAIN_TITLE, "space")
         wait_for("M1 to be started", lambda: os.path.exists(self.record))
         with open(self.record) as record:
             self.assertEqual(record.read().splitlines(), ["2", "9", self.folder])
@@ -341,7 +440,7 @@ class ArchiveMissing(LauncherScenario):
         launch = find(window, "push button", "Launch M1")
         self.assertTrue(has_state(launch, pyatspi.STATE_ENABLED))
 
-        press(MAIN_TITLE, "Down", "Down")
+        DESKTOP.press(MAIN_TITLE, "Down", "Down")
         box = self.top_level("Missing ROM file")
         self.assertEqual(self.message_text(box), "The sound ROMs for Daytona USA were not found.\n\n"
                                                  "Make sure that the file \n"
@@ -361,7 +460,7 @@ class EmulatorMissing(LauncherScenario):
         self.open_launcher([name for name in ALL_FILES if name != "m1.exe"])
         box = self.top_level("Missing essential file")
         self.assertEqual(self.message_text(box), "M1.exe not found")
-        self.assertIsNone(x_window(MAIN_TITLE))
+        self.assertIsNone(DESKTOP.window(MAIN_TITLE))
         self.assertEqual([window.name for window in children(self.application)], ["Missing essential file"])
 
         self.dismiss_with_enter("Missing essential file")
@@ -371,6 +470,19 @@ class EmulatorMissing(LauncherScenario):
 if __name__ == "__main__":
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--corvalen", required=True)
+    parser.add_argument("--platform", choices=("xcb", "wayland"), default="xcb")
     options, rest = parser.parse_known_args()
     CORVALEN = os.path.abspath(options.corvalen)
+    SESSION = {"xcb": XSession, "wayland": WaylandSession}[options.platform]
+    if SESSION is WaylandSession and os.geteuid() == 0:
+        # The compositor refuses to run as root, and a session bus lets in its
+        # own user alone: the whole session, this test and the launcher
+        # included, runs as the user nobody.
+        nobody = pwd.getpwnam("nobody")
+        os.environ["HOME"] = nobody.pw_dir
+        os.execvp("setpriv", ["setpriv", "--reuid=%d" % nobody.pw_uid, "--regid=%d" % nobody.pw_gid,
+                              "--clear-groups", sys.executable, *sys.argv])
+    if not os.access(CORVALEN, os.X_OK):
+        sys.exit("the user %s cannot run %s: its folders must be open to others"
+                 % (pwd.getpwuid(os.geteuid()).pw_name, CORVALEN))
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
