@@ -11,8 +11,10 @@ int main(int argc, char *argv[])
 
     DesktopServices services;
     LauncherWindow window(services);
-    // Message boxes have no owner window; this gives them the launcher's icon.
+    // Message boxes have no owner window; this gives them the launcher's icon,
+    // and its large pictures once the window has them.
     QApplication::setWindowIcon(window.windowIcon());
+    QObject::connect(&window, &QWidget::windowIconChanged, &QApplication::setWindowIcon);
     window.load();
     window.show();
     return app.exec();

@@ -1,5 +1,6 @@
 // The window icon at every size that desktops ask for: a picture of its own
-// at each, in the two colours alone, so no desktop has to scale and blur it.
+// at each, in the two colours alone, so no desktop has to scale and blur it;
+// and the smaller icon the window starts with, of the sizes desktops draw.
 
 #include "launcher/WaveformIcon.h"
 #include "platform/qt/WindowIcon.h"
@@ -59,12 +60,27 @@ INSTANTIATE_TEST_SUITE_P(WindowIcon, IconColumn,
         ColumnCase{"Size256TallestBar", 256, 159, 40, 223}),
     [](const auto &info) { return info.param.name; });
 
-TEST(WindowIcon, HasAPictureOfItsOwnAtEveryDesktopSize)
+struct SizesCase
 {
+    const char *name;
+    int largest;
     QList<QSize> expected;
-    for (int size : WaveformIcon::DesktopSizes)
-        expected.append(QSize(size, size));
-    EXPECT_EQ(waveformIcon().availableSizes(), expected);
+};
+
+class IconSizes : public ::testing::TestWithParam<SizesCase>
+{
+};
+
+TEST_P(IconSizes, HasAPictureOfItsOwnAtEveryDesktopSizeUpToTheLargest)
+{
+    EXPECT_EQ(waveformIcon(GetParam().largest).availableSizes(), GetParam().expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowIcon, IconSizes,
+    ::testing::Values(
+        SizesCase{"Full", WaveformIcon::DesktopSizes.back(),
+                  {{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}},
+        SizesCase{"DrawnSizesOnly", DrawnWindowIconLargest, {{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}}}),
+    [](const auto &info) { return info.param.name; });
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 #include <cmath>
 
@@ -118,7 +119,10 @@ LauncherWindow::LauncherWindow(PlatformServices &platform, QWidget *parent)
     m_comboGame->setFocus();
 
     setWindowTitle(QString::fromLatin1(WindowLayout::Caption));
-    setWindowIcon(waveformIcon());
+    // The 128 and 256 pixel pictures follow once the window is up (showEvent):
+    // drawing them and handing them to the display server first would delay
+    // the window by a tenth, and desktops draw a window icon at 64 at most.
+    setWindowIcon(waveformIcon(DrawnWindowIconLargest));
     setFixedSize(toPixels(WindowLayout::ClientWidth, dpiX), toPixels(WindowLayout::ClientHeight, dpiY));
 
     if (const QScreen *screen = this->screen())
@@ -128,4 +132,14 @@ LauncherWindow::LauncherWindow(PlatformServices &platform, QWidget *parent)
 void LauncherWindow::load()
 {
     m_form.Form_Load();
+}
+
+void LauncherWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_largeIconsPending) {
+        m_largeIconsPending = false;
+        // A zero timer fires once show() has mapped the window.
+        QTimer::singleShot(0, this, [this] { setWindowIcon(waveformIcon()); });
+    }
 }

@@ -24,6 +24,9 @@ public:
     // Runs the start-up handler; call it once, before the window is shown.
     void load();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     // Declared in the order in which the window creates its controls.
     QListWidget *m_comboSong;
@@ -38,4 +41,5 @@ private:
     ListWidgetList m_comboSongList;
     PushButtonControl m_startControl;
     Form1 m_form;
+    bool m_largeIconsPending = true;
 };

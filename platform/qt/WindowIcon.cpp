@@ -1,7 +1,5 @@
 #include "WindowIcon.h"
 
-#include "launcher/WaveformIcon.h"
-
 #include <QColor>
 #include <QPixmap>
 
@@ -18,10 +16,12 @@ QImage waveformImage(int size)
     return image;
 }
 
-QIcon waveformIcon()
+QIcon waveformIcon(int largest)
 {
     QIcon icon;
-    for (int size : WaveformIcon::DesktopSizes)
-        icon.addPixmap(QPixmap::fromImage(waveformImage(size)));
+    for (int size : WaveformIcon::DesktopSizes) {
+        if (size <= largest)
+            icon.addPixmap(QPixmap::fromImage(waveformImage(size)));
+    }
     return icon;
 }
