@@ -37,7 +37,7 @@ int errorOf(int result)
 // The null device as standard input, output and error, no other descriptor,
 // the given working directory. A session of its own, so that CTRL-C where the
 // launcher was started does not reach it. Every signal at its default and
-// none blocked, whatever the launcher was started with: a terminal that
+// none blocked, whatever the launcher was started with: an emulator that
 // inherited an ignored SIGINT would never stop at CTRL-C. Returns the first
 // error.
 int prepare(posix_spawn_file_actions_t &actions, posix_spawnattr_t &attributes, const char *directory)
@@ -86,8 +86,10 @@ void reapWhenEnded(pid_t pid)
     if (descriptor < 0) {
         auto *timer = new QTimer(application);
         QObject::connect(timer, &QTimer::timeout, timer, [timer, pid] {
-            if (reap(pid))
-                timer->deleteLater();
+            if (!reap(pid))
+                return;
+            timer->stop();
+            timer->deleteLater();
         });
         timer->start(PollIntervalMs);
         return;
