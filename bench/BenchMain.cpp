@@ -411,7 +411,7 @@ int main(int argc, char *argv[])
     const double upBare = median(bare.milliseconds);
     rows.push_back({"Start-up until the window is mapped (ms)", number(upOurs, 1), number(upFloor, 1),
                     ratio(upOurs, upFloor), number(upBare, 1), ratio(upOurs, upBare),
-                    "<= x1.10 of floor, <= x1.20 of bare"});
+                    "<= x1.00 of floor, <= x1.20 of bare"});
     const double choiceOurs = median(refillOurs);
     const double choiceFloor = median(refillFloor);
     rows.push_back({"Game choice: refill 127 songs and repaint (us)", number(choiceOurs, 0), number(choiceFloor, 0),
@@ -426,7 +426,7 @@ int main(int argc, char *argv[])
     const double memBare = median(bare.peakKiB);
     rows.push_back({"Peak memory of the idle program, VmHWM (KiB)", number(memOurs, 0), number(memFloor, 0),
                     ratio(memOurs, memFloor), number(memBare, 0), ratio(memOurs, memBare),
-                    "<= x1.10 of floor, <= x1.15 of bare"});
+                    "<= x1.02 of floor, <= x1.15 of bare"});
 
     std::printf("Medians of %d start-ups, 400 game choices and 30 launches each, side by side.\n\n", runs);
     std::printf("| Measurement | Launcher | Floor | Launcher/floor | Bare window | Launcher/bare | Goal |\n");

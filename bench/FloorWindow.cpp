@@ -37,7 +37,7 @@ void addLabel(QWidget *parent, const char *caption, const WindowLayout::TwipsRec
 } // namespace
 
 FloorWindow::FloorWindow(const QStringList &games, const QStringList &songs)
-    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_songList(new QListWidget(this))
 {
     m_songList->setUniformItemSizes(true);
@@ -61,9 +61,10 @@ FloorWindow::FloorWindow(const QStringList &games, const QStringList &songs)
 
     gameList->setFocus();
     setWindowTitle(QString::fromLatin1(WindowLayout::Caption));
+    // All eight pictures before the window is mapped, the plain way to give a
+    // window its icon; the launcher hands over the two largest afterwards.
     setWindowIcon(waveformIcon());
     setFixedSize(WindowLayout::ClientWidth / 15, WindowLayout::ClientHeight / 15);
-    setAttribute(Qt::WA_QuitOnClose);
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
 }
