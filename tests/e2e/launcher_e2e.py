@@ -194,7 +194,6 @@ class WaylandSession(Session):
         self.processes.append(subprocess.Popen(["sway", "--config", config], env=environment,
                                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                                start_new_session=True))
-        # Clients that connect before the compositor runs its loop wait for it.
         runtime = os.environ["XDG_RUNTIME_DIR"]
 
         def sockets():
@@ -202,6 +201,8 @@ class WaylandSession(Session):
             display = [name for name in names if re.fullmatch(r"wayland-\d+", name)]
             ipc = [name for name in names if name.startswith("sway-ipc.")]
             return display and ipc and (display[0], ipc[0])
+        # Its sockets are enough: clients that connect before the compositor
+        # runs its loop wait for it.
         display, ipc = wait_for("sway's sockets", sockets)
         os.environ["WAYLAND_DISPLAY"] = display
         os.environ["SWAYSOCK"] = os.path.join(runtime, ipc)
