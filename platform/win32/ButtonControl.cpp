@@ -12,6 +12,22 @@ void ButtonControl::setEnabled(bool enabled)
 
 void ButtonControl::notify(WORD code)
 {
-    if (code == BN_CLICKED)
+    switch (code) {
+    case BN_CLICKED:
+    // The second click of a quick pair comes as a double click.
+    case BN_DOUBLECLICKED:
         raiseClick();
+        break;
+    // A push button that has the focus is the default one, drawn so, and
+    // Enter presses it, however it got the focus: by Tab, by a click or
+    // back with the window's activation.
+    case BN_SETFOCUS:
+        SendMessageW(m_button, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+        break;
+    case BN_KILLFOCUS:
+        SendMessageW(m_button, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+        break;
+    default:
+        break;
+    }
 }

@@ -4,9 +4,9 @@
 
 #include <windows.h>
 
-// A push button as the launcher's handlers see it. Its window forwards the
-// button's notifications here; a click, by mouse or by Space while it has
-// the focus, raises one click.
+// A push button (with BS_NOTIFY) as the launcher's handlers see it. Its
+// window forwards the button's notifications here; a click, by mouse, or by
+// Space or Enter while it has the focus, raises one click.
 class ButtonControl : public Control
 {
 public:

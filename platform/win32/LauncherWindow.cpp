@@ -4,32 +4,13 @@
 #include "platform/win32/ResourceIds.h"
 #include "platform/win32/TextConversion.h"
 
+#include <commctrl.h>
+
 #include <cmath>
 
 namespace {
 
 const wchar_t *const WindowClassName = L"CorvalenLauncherWindow";
-
-// The lists use the system's font for dialogs.
-HFONT listFont()
-{
-    return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-}
-
-// Twips become pixels through the screen's logical DPI, so the layout
-// follows the desktop's scale factor.
-int toPixels(int twips, int logicalDpi)
-{
-    return static_cast<int>(std::lround(double(twips) * logicalDpi / WindowLayout::TwipsPerInch));
-}
-
-HFONT makeFont(const WindowLayout::FontSpec &wanted, int logicalDpiY)
-{
-    // A negative height asks for the character height, as point sizes mean.
-    const int height = -static_cast<int>(std::lround(wanted.pointSize * logicalDpiY / 72.0));
-    return CreateFontW(height, 0, 0, 0, wanted.weight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, toWide(wanted.family).c_str());
-}
 
 // The window's styles: a tool window with a thin border and a small caption
 // with only a close button, which the user cannot resize.
@@ -38,56 +19,119 @@ constexpr DWORD WindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPC
 // one, a launcher hidden behind other windows would be hard to find.
 constexpr DWORD WindowExtendedStyle = WS_EX_TOOLWINDOW | WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
 
-int logicalDpi(int index)
+constexpr DWORD Child = WS_CHILD | WS_VISIBLE;
+constexpr DWORD Label = Child | SS_CENTER | SS_NOPREFIX;
+
+// Twips become pixels through the DPI of the window's monitor, so the layout
+// follows the desktop's scale factor.
+int toPixels(int twips, UINT dpi)
+{
+    return static_cast<int>(std::lround(double(twips) * dpi / WindowLayout::TwipsPerInch));
+}
+
+// The DPI of the whole desktop, at which the system's own fonts are made.
+int systemDpi()
 {
     const HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, index);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
     return dpi;
 }
 
-constexpr DWORD Child = WS_CHILD | WS_VISIBLE;
-constexpr DWORD Label = Child | SS_CENTER | SS_NOPREFIX;
+// A function that user32 has from Windows 10 on, or null before.
+template <typename Function>
+Function user32Function(const char *name)
+{
+    const FARPROC function = GetProcAddress(GetModuleHandleW(L"user32.dll"), name);
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(function));
+}
+
+// Before Windows 10 every monitor has the desktop's DPI.
+UINT windowDpi(HWND window)
+{
+    using GetDpiForWindowFunction = UINT(WINAPI *)(HWND);
+    static const auto getDpiForWindow = user32Function<GetDpiForWindowFunction>("GetDpiForWindow");
+    return getDpiForWindow ? getDpiForWindow(window) : UINT(systemDpi());
+}
+
+// The window's outer size for a client size: the caption and border are
+// drawn at the monitor's DPI too.
+SIZE frameSize(int clientWidth, int clientHeight, UINT dpi)
+{
+    using AdjustForDpiFunction = BOOL(WINAPI *)(RECT *, DWORD, BOOL, DWORD, UINT);
+    static const auto adjustForDpi = user32Function<AdjustForDpiFunction>("AdjustWindowRectExForDpi");
+    RECT frame{0, 0, clientWidth, clientHeight};
+    if (adjustForDpi)
+        adjustForDpi(&frame, WindowStyle, FALSE, WindowExtendedStyle, dpi);
+    else
+        AdjustWindowRectEx(&frame, WindowStyle, FALSE, WindowExtendedStyle);
+    return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+HFONT makeFont(const WindowLayout::FontSpec &wanted, UINT dpi)
+{
+    // A negative height asks for the character height, as point sizes mean.
+    const int height = -static_cast<int>(std::lround(wanted.pointSize * dpi / 72.0));
+    return CreateFontW(height, 0, 0, 0, wanted.weight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, toWide(wanted.family).c_str());
+}
+
+// The lists use the system's font for dialogs, scaled from the desktop's
+// DPI to the window's.
+HFONT makeListFont(UINT dpi)
+{
+    LOGFONTW font{};
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+    font.lfHeight = MulDiv(font.lfHeight, int(dpi), systemDpi());
+    return CreateFontIndirectW(&font);
+}
 
 } // namespace
 
 LauncherWindow::LauncherWindow(PlatformServices &platform)
-    : m_dpiX(logicalDpi(LOGPIXELSX))
-    , m_dpiY(logicalDpi(LOGPIXELSY))
-    , m_buttonFont(makeFont(WindowLayout::ButtonFont, m_dpiY))
-    , m_labelFont(makeFont(WindowLayout::LabelFont, m_dpiY))
-    , m_window(createWindow())
+    : m_window(createWindow())
     , m_comboSong(createControl(L"LISTBOX", "", Child | WS_TABSTOP | WS_VSCROLL | LBS_NOINTEGRALHEIGHT,
-                                WS_EX_CLIENTEDGE, ComboSongId, WindowLayout::ComboSong, listFont()))
-    , m_start(createControl(L"BUTTON", WindowLayout::StartCaption, Child | WS_TABSTOP | BS_PUSHBUTTON, 0, StartId,
-                            WindowLayout::Start, m_buttonFont))
-    // A drop-down list's height includes its open list: room for the four
-    // games and more.
+                                WS_EX_CLIENTEDGE, ComboSongId))
+    , m_start(createControl(L"BUTTON", WindowLayout::StartCaption, Child | WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY,
+                            0, StartId))
     , m_comboGame(createControl(L"COMBOBOX", "", Child | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0,
-                                ComboGameId, WindowLayout::ComboGame, listFont(),
-                                toPixels(WindowLayout::ComboGame.height, m_dpiY) * 6))
-    , m_label4(createControl(L"STATIC", WindowLayout::Label4Caption, Label, 0, Label4Id, WindowLayout::Label4,
-                             m_labelFont))
-    , m_label3(createControl(L"STATIC", WindowLayout::Label3Caption, Label, 0, Label3Id, WindowLayout::Label3,
-                             m_labelFont))
-    , m_label2(createControl(L"STATIC", WindowLayout::Label2Caption, Label, 0, Label2Id, WindowLayout::Label2,
-                             m_labelFont))
-    , m_label1(createControl(L"STATIC", WindowLayout::Label1Caption, Label, 0, Label1Id, WindowLayout::Label1,
-                             m_labelFont))
+                                ComboGameId))
+    , m_label4(createControl(L"STATIC", WindowLayout::Label4Caption, Label, 0, Label4Id))
+    , m_label3(createControl(L"STATIC", WindowLayout::Label3Caption, Label, 0, Label3Id))
+    , m_label2(createControl(L"STATIC", WindowLayout::Label2Caption, Label, 0, Label2Id))
+    , m_label1(createControl(L"STATIC", WindowLayout::Label1Caption, Label, 0, Label1Id))
     , m_comboGameList(m_comboGame)
     , m_comboSongList(m_comboSong)
     , m_startControl(m_start)
     , m_form(m_comboGameList, m_comboSongList, m_startControl, platform)
 {
-    // Tab order follows the order of the child windows: the game list goes
-    // first, ahead of the song list and the button created before it.
-    SetWindowPos(m_comboGame, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // The child windows follow one another as the window shows them, from
+    // top to bottom. Screen readers name a list, which has no text of its
+    // own, after the label just before it; and the tab order, which skips
+    // the labels, is the game list, the song list and the button.
+    HWND previous = HWND_TOP;
+    for (const HWND child : {m_label1, m_comboGame, m_label3, m_comboSong, m_label2, m_start, m_label4}) {
+        SetWindowPos(child, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        previous = child;
+    }
+
+    applyDpi(windowDpi(m_window));
+    // Centred in the work area of its monitor.
+    const SIZE size = frameSize(toPixels(WindowLayout::ClientWidth, m_dpi),
+                                toPixels(WindowLayout::ClientHeight, m_dpi), m_dpi);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(m_window, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT &area = monitor.rcWork;
+    SetWindowPos(m_window, nullptr, area.left + (area.right - area.left - size.cx) / 2,
+                 area.top + (area.bottom - area.top - size.cy) / 2, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LauncherWindow::~LauncherWindow()
 {
     if (IsWindow(m_window))
         DestroyWindow(m_window);
+    DeleteObject(m_listFont);
     DeleteObject(m_buttonFont);
     DeleteObject(m_labelFont);
 }
@@ -110,36 +154,70 @@ void LauncherWindow::registerWindowClass(HINSTANCE instance)
                                                         GetSystemMetrics(SM_CXSMICON),
                                                         GetSystemMetrics(SM_CYSMICON), 0));
     RegisterClassExW(&windowClass);
+
+    // The controls' classes from the common controls, version 6 where the
+    // program's manifest asks for it: drawn in the desktop's visual style.
+    INITCOMMONCONTROLSEX controls{};
+    controls.dwSize = sizeof controls;
+    controls.dwICC = ICC_STANDARD_CLASSES;
+    InitCommonControlsEx(&controls);
 }
 
 HWND LauncherWindow::createWindow()
 {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     registerWindowClass(instance);
-
-    RECT frame{0, 0, toPixels(WindowLayout::ClientWidth, m_dpiX), toPixels(WindowLayout::ClientHeight, m_dpiY)};
-    AdjustWindowRectEx(&frame, WindowStyle, FALSE, WindowExtendedStyle);
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
-    RECT workArea{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
-    const int left = workArea.left + (workArea.right - workArea.left - width) / 2;
-    const int top = workArea.top + (workArea.bottom - workArea.top - height) / 2;
-
+    // Sized and placed once its DPI is known, which depends on the monitor.
     return CreateWindowExW(WindowExtendedStyle, WindowClassName, toWide(WindowLayout::Caption).c_str(), WindowStyle,
-                           left, top, width, height, nullptr, nullptr, instance, this);
+                           0, 0, 0, 0, nullptr, nullptr, instance, this);
 }
 
 HWND LauncherWindow::createControl(const wchar_t *windowClass, const char *caption, DWORD style,
-                                   DWORD extendedStyle, int id, const WindowLayout::TwipsRect &rect, HFONT font,
-                                   int extraHeight)
+                                   DWORD extendedStyle, int id)
 {
-    const HWND control = CreateWindowExW(
-        extendedStyle, windowClass, toWide(caption).c_str(), style, toPixels(rect.left, m_dpiX),
-        toPixels(rect.top, m_dpiY), toPixels(rect.width, m_dpiX), toPixels(rect.height, m_dpiY) + extraHeight,
-        m_window, reinterpret_cast<HMENU>(INT_PTR(id)), GetModuleHandleW(nullptr), nullptr);
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    return control;
+    return CreateWindowExW(extendedStyle, windowClass, toWide(caption).c_str(), style, 0, 0, 0, 0, m_window,
+                           reinterpret_cast<HMENU>(INT_PTR(id)), GetModuleHandleW(nullptr), nullptr);
+}
+
+void LauncherWindow::applyDpi(UINT dpi)
+{
+    const HFONT previous[] = {m_listFont, m_buttonFont, m_labelFont};
+    m_dpi = dpi;
+    m_listFont = makeListFont(dpi);
+    m_buttonFont = makeFont(WindowLayout::ButtonFont, dpi);
+    m_labelFont = makeFont(WindowLayout::LabelFont, dpi);
+
+    place(m_comboSong, WindowLayout::ComboSong, m_listFont);
+    place(m_start, WindowLayout::Start, m_buttonFont);
+    // A drop-down list's height includes its open list: room for the four
+    // games and more.
+    place(m_comboGame, WindowLayout::ComboGame, m_listFont, 6);
+    place(m_label4, WindowLayout::Label4, m_labelFont);
+    place(m_label3, WindowLayout::Label3, m_labelFont);
+    place(m_label2, WindowLayout::Label2, m_labelFont);
+    place(m_label1, WindowLayout::Label1, m_labelFont);
+
+    for (const HFONT font : previous)
+        if (font)
+            DeleteObject(font);
+}
+
+void LauncherWindow::place(HWND control, const WindowLayout::TwipsRect &rect, HFONT font, int openRows)
+{
+    // The font first: a drop-down list sizes its closed box to it.
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    SetWindowPos(control, nullptr, toPixels(rect.left, m_dpi), toPixels(rect.top, m_dpi),
+                 toPixels(rect.width, m_dpi), toPixels(rect.height, m_dpi) * (1 + openRows),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void LauncherWindow::restoreFocus()
+{
+    // The first time, or when that control has been disabled since: the
+    // first control in the tab order.
+    if (!m_focus || !IsWindowEnabled(m_focus))
+        m_focus = GetNextDlgTabItem(m_window, nullptr, FALSE);
+    SetFocus(m_focus);
 }
 
 void LauncherWindow::load()
@@ -149,9 +227,10 @@ void LauncherWindow::load()
 
 void LauncherWindow::show()
 {
+    // The activation gives the focus to the game list, the first control in
+    // the tab order.
     ShowWindow(m_window, SW_SHOWNORMAL);
     UpdateWindow(m_window);
-    SetFocus(m_comboGame);
 }
 
 bool LauncherWindow::dispatch(MSG &message)
@@ -201,6 +280,31 @@ LRESULT LauncherWindow::handleMessage(HWND window, UINT message, WPARAM wParam, 
         default:
             return 0;
         }
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            const HWND focus = GetFocus();
+            if (focus && IsChild(window, focus))
+                m_focus = focus;
+        }
+        // On activation this gives the focus to the window itself, which
+        // passes it on (WM_SETFOCUS).
+        return DefWindowProcW(window, message, wParam, lParam);
+    case WM_SETFOCUS:
+        restoreFocus();
+        return 0;
+    case DM_GETDEFID:
+        // The dialog keys ask which button Enter presses: "Launch M1" while
+        // it has the focus, none from a list.
+        return GetFocus() == m_start ? MAKELRESULT(StartId, DC_HASDEFID) : 0;
+    case WM_DPICHANGED: {
+        // Moved to a monitor of another DPI, or the scale has changed: the
+        // window is laid out again and takes the place Windows suggests.
+        applyDpi(HIWORD(wParam));
+        const RECT &suggested = *reinterpret_cast<const RECT *>(lParam);
+        SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                     suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
     case DropDownList::ChoiceMessage:
         if (reinterpret_cast<HWND>(lParam) == m_comboGame)
             m_comboGameList.deliverChoice();

@@ -12,7 +12,8 @@ class PlatformServices;
 
 // The launcher's only window: a fixed-size tool window with the game list,
 // the song list, the launch button and four instruction labels, whose
-// notifications run the handlers of the Form1 it owns. It is created hidden.
+// notifications run the handlers of the Form1 it owns. It is created hidden,
+// laid out at the DPI of its monitor, and again whenever that changes.
 class LauncherWindow
 {
 public:
@@ -37,7 +38,9 @@ public:
 
     // Runs the start-up handler; call it once, before the window is shown.
     void load();
-    // Shows the window, activated, with the focus in the game list.
+    // Shows the window, activated, with the focus in the game list. Each
+    // time the window is activated again, the control that last had the
+    // focus gets it back.
     void show();
     // Handles messages until the window is closed, with the dialog keys
     // (Tab, arrows, Space) working between the controls.
@@ -52,14 +55,19 @@ private:
     LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static void registerWindowClass(HINSTANCE instance);
     HWND createWindow();
-    HWND createControl(const wchar_t *windowClass, const char *caption, DWORD style, DWORD extendedStyle,
-                       int id, const WindowLayout::TwipsRect &rect, HFONT font, int extraHeight = 0);
+    HWND createControl(const wchar_t *windowClass, const char *caption, DWORD style, DWORD extendedStyle, int id);
+    // Makes the fonts and places the controls for this many dots per inch.
+    void applyDpi(UINT dpi);
+    void place(HWND control, const WindowLayout::TwipsRect &rect, HFONT font, int openRows = 0);
+    void restoreFocus();
 
-    // Members are created in this order, each from the ones before it.
-    int m_dpiX;
-    int m_dpiY;
-    HFONT m_buttonFont;
-    HFONT m_labelFont;
+    UINT m_dpi = 0;
+    HFONT m_listFont = nullptr;
+    HFONT m_buttonFont = nullptr;
+    HFONT m_labelFont = nullptr;
+
+    // Members from here on are created in this order, each from the ones
+    // before it.
     HWND m_window;
     // The controls, in the order in which the window creates them.
     HWND m_comboSong;
@@ -69,6 +77,8 @@ private:
     HWND m_label3;
     HWND m_label2;
     HWND m_label1;
+    // The control that had the focus when the window was last deactivated.
+    HWND m_focus = nullptr;
 
     DropDownList m_comboGameList;
     ListBoxList m_comboSongList;

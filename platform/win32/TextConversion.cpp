@@ -22,9 +22,8 @@ std::string toUtf8(const std::wstring &wide)
     return utf8;
 }
 
-std::string toSystemCodePage(const std::string &utf8)
+std::string toSystemCodePage(std::wstring_view wide)
 {
-    const std::wstring wide = toWide(utf8);
     if (wide.empty())
         return {};
     const int length = WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);

@@ -3,12 +3,10 @@
 
 #include <windows.h>
 
+// The program's manifest makes it aware of each monitor's DPI, gives it
+// the themed common controls and UTF-8 as its 8-bit code page.
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
-    // Positions come from the screen's real logical DPI, not from a 96 DPI
-    // picture that Windows would stretch.
-    SetProcessDPIAware();
-
     WindowsServices services;
     LauncherWindow window(services);
     window.load();

@@ -4,10 +4,13 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <vector>
 
 // OfStruct stands in for OFSTRUCT in the core, which knows no Windows
-// header; OpenFile writes into it directly.
+// header; the probe fills it in as OpenFile would.
 static_assert(sizeof(OfStruct) == sizeof(OFSTRUCT));
 static_assert(offsetof(OfStruct, cBytes) == offsetof(OFSTRUCT, cBytes));
 static_assert(offsetof(OfStruct, fFixedDisk) == offsetof(OFSTRUCT, fFixedDisk));
@@ -21,6 +24,87 @@ static_assert(SwShowNormal == SW_SHOWNORMAL);
 namespace {
 
 constexpr char CR = '\r';
+
+// Calls a Windows function that fills a buffer with a text and returns its
+// length, or, when the buffer is too small, the size it needs or (for
+// GetModuleFileNameW) the buffer's own size.
+template <typename Fill>
+std::wstring filledText(Fill fill)
+{
+    std::wstring text(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = fill(text.data(), DWORD(text.size()));
+        if (length < text.size()) {
+            text.resize(length);
+            return text;
+        }
+        text.resize(std::max<std::size_t>(length, text.size() * 2));
+    }
+}
+
+// The folder that holds a file, without the separator, except at the root
+// of a drive, where "C:" alone would mean that drive's working directory.
+std::wstring folderOf(const std::wstring &path)
+{
+    const std::size_t separator = path.find_last_of(L"\\/");
+    if (separator == std::wstring::npos)
+        return {};
+    return path.substr(0, separator == 2 && path[1] == L':' ? 3 : separator);
+}
+
+// The folders in which OpenFile looks for a bare name, in its order.
+std::vector<std::wstring> searchFolders()
+{
+    std::vector<std::wstring> folders = {
+        folderOf(filledText([](wchar_t *text, DWORD size) { return GetModuleFileNameW(nullptr, text, size); })),
+        filledText([](wchar_t *text, DWORD size) { return GetCurrentDirectoryW(size, text); }),
+        filledText([](wchar_t *text, DWORD size) { return GetSystemDirectoryW(text, UINT(size)); }),
+        filledText([](wchar_t *text, DWORD size) { return GetWindowsDirectoryW(text, UINT(size)); }),
+    };
+    const std::wstring path = filledText([](wchar_t *text, DWORD size) {
+        return GetEnvironmentVariableW(L"PATH", text, size);
+    });
+    for (std::size_t start = 0; start <= path.size();) {
+        const std::size_t end = std::min(path.find(L';', start), path.size());
+        std::wstring folder = path.substr(start, end - start);
+        std::erase(folder, L'"');
+        if (!folder.empty())
+            folders.push_back(std::move(folder));
+        start = end + 1;
+    }
+    return folders;
+}
+
+// The full path of the first file of that name in the search folders, or
+// nothing. Only a file counts, not a folder; nothing is opened, and letter
+// case does not matter, as everywhere on Windows.
+std::wstring findFile(const std::wstring &name)
+{
+    for (const std::wstring &folder : searchFolders()) {
+        if (folder.empty())
+            continue;
+        const bool separated = folder.back() == L'\\' || folder.back() == L'/';
+        const std::wstring path = folder + (separated ? L"" : L"\\") + name;
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return path;
+    }
+    return {};
+}
+
+// Writes a path into OFSTRUCT's 8-bit field; one that does not fit is cut
+// after the last whole character that does.
+void copyPathName(const std::wstring &path, OfStruct &buffer)
+{
+    std::size_t characters = std::min(path.size(), OfStruct::MaxPathName - 1);
+    std::string text = toSystemCodePage(std::wstring_view(path).substr(0, characters));
+    while (text.size() > OfStruct::MaxPathName - 1) {
+        // A surrogate pair is one character.
+        characters -= characters >= 2 && IS_LOW_SURROGATE(path[characters - 1]) ? 2 : 1;
+        text = toSystemCodePage(std::wstring_view(path).substr(0, characters));
+    }
+    std::memcpy(buffer.szPathName, text.c_str(), text.size() + 1);
+}
 
 std::string systemMessage(DWORD error)
 {
@@ -56,22 +140,54 @@ std::string startProblem(const std::string &program, DWORD error)
 
 } // namespace
 
-int WindowsServices::ProbeFile(const std::string &fileName, OfStruct &buffer, unsigned style)
+// OpenFile itself takes only 8-bit names and paths of up to 128 characters:
+// a file in a deep folder, or in one whose name is outside the code page,
+// would count as missing. Its search is made here in wide characters. The
+// launcher only ever asks whether a file is there (OF_EXIST).
+int WindowsServices::ProbeFile(const std::string &fileName, OfStruct &buffer, unsigned)
 {
-    // With OF_EXIST, OpenFile opens the file and closes it again at once.
-    const std::string name = toSystemCodePage(fileName);
-    return OpenFile(name.c_str(), reinterpret_cast<OFSTRUCT *>(&buffer), style);
+    const std::wstring path = findFile(toWide(fileName));
+    buffer.cBytes = sizeof(OFSTRUCT);
+    if (path.empty()) {
+        buffer.fFixedDisk = 0;
+        buffer.nErrCode = ERROR_FILE_NOT_FOUND;
+        buffer.szPathName[0] = '\0';
+        return HFILE_ERROR;
+    }
+    buffer.fFixedDisk = path[1] == L':' && GetDriveTypeW(path.substr(0, 3).c_str()) == DRIVE_FIXED;
+    buffer.nErrCode = 0;
+    copyPathName(path, buffer);
+    // OpenFile answers with the handle it has already closed again.
+    return 1;
 }
 
 void WindowsServices::ShowMessage(const std::string &text, const std::string &title, unsigned style)
 {
+    // The box has no owner window, so it is task-modal: the thread's windows
+    // take no clicks or keys while it is open, and the handler that shows it
+    // runs to its end before the next one. Then the window the user was in
+    // gets back the activation and the focus that the box took from it.
+    const HWND active = GetActiveWindow();
+    const HWND focus = GetFocus();
     // A message box breaks lines at a bare carriage return, so the text is
     // passed as it is.
-    MessageBoxW(nullptr, toWide(text).c_str(), toWide(title).c_str(), style);
+    MessageBoxW(nullptr, toWide(text).c_str(), toWide(title).c_str(), style | MB_TASKMODAL);
+    if (active && IsWindow(active))
+        SetForegroundWindow(active);
+    if (focus && IsWindow(focus) && IsWindowEnabled(focus))
+        SetFocus(focus);
 }
 
 StartResult WindowsServices::StartProgram(const std::string &commandLine, int showState)
 {
+    // The copy that the probe finds is started by its full path, in its own
+    // folder, where the emulator looks for its archives; its command line
+    // keeps the bare name.
+    const std::string program = commandLine.substr(0, commandLine.find(' '));
+    const std::wstring path = findFile(toWide(program));
+    if (path.empty())
+        return {false, startProblem(program, ERROR_FILE_NOT_FOUND)};
+
     // CreateProcessW may write into the command line, so it gets a copy.
     std::wstring command = toWide(commandLine);
     STARTUPINFOW startup{};
@@ -82,11 +198,9 @@ StartResult WindowsServices::StartProgram(const std::string &commandLine, int sh
 
     // The emulator is a console program: it gets a console window of its
     // own, in which CTRL-C stops it and not the launcher.
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr,
-                        &startup, &process)) {
-        const DWORD error = GetLastError();
-        return {false, startProblem(commandLine.substr(0, commandLine.find(' ')), error)};
-    }
+    if (!CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr,
+                        folderOf(path).c_str(), &startup, &process))
+        return {false, startProblem(program, GetLastError())};
     // The launcher neither waits for the emulator nor keeps track of it.
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);

@@ -2,10 +2,10 @@
 
 #include "platform/PlatformServices.h"
 
-// The launcher's services as the Windows functions themselves: OpenFile for
-// the probe, MessageBoxW, CreateProcessW and ExitProcess. Bare names are
-// found where Windows looks for them: the program's own folder first, then
-// the working directory, then the system folders and PATH.
+// The launcher's services as the Windows functions themselves: the search
+// of OpenFile for the probe, MessageBoxW, CreateProcessW and ExitProcess.
+// Bare names are found where OpenFile looks for them: the program's own
+// folder first, then the working directory, the system folders and PATH.
 class WindowsServices : public PlatformServices
 {
 public:

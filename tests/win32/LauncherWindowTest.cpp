@@ -9,6 +9,10 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+#include <objbase.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -70,6 +74,30 @@ protected:
         pump();
     }
 
+    // What Windows sends when the window moves to a monitor of another DPI:
+    // the new DPI and the window's rectangle there, at the same place.
+    void changeDpi(UINT dpi)
+    {
+        RECT frame{0, 0, toPixels(WindowLayout::ClientWidth, int(dpi)), toPixels(WindowLayout::ClientHeight, int(dpi))};
+        AdjustWindowRectEx(&frame, DWORD(GetWindowLongW(window.handle(), GWL_STYLE)), FALSE,
+                           DWORD(GetWindowLongW(window.handle(), GWL_EXSTYLE)));
+        RECT outer{};
+        GetWindowRect(window.handle(), &outer);
+        OffsetRect(&frame, outer.left - frame.left, outer.top - frame.top);
+        SendMessageW(window.handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&frame));
+    }
+
+    // A click of the mouse in the middle of the control.
+    void click(int id, UINT down = WM_LBUTTONDOWN)
+    {
+        RECT rect{};
+        GetClientRect(control(id), &rect);
+        const LPARAM middle = MAKELPARAM(rect.right / 2, rect.bottom / 2);
+        PostMessageW(control(id), down, MK_LBUTTON, middle);
+        PostMessageW(control(id), WM_LBUTTONUP, 0, middle);
+        pump();
+    }
+
     std::wstring songEntry(int index) const
     {
         wchar_t text[256] = {};
@@ -96,23 +124,37 @@ class ControlPlacement : public LauncherWindowTest, public ::testing::WithParamI
 {
 };
 
+// Where a control stands, within a pixel of its twips at that DPI.
+void expectPlaced(HWND window, HWND child, const WindowLayout::TwipsRect &twips, bool sizedByFont, int dpi)
+{
+    RECT rect{};
+    GetWindowRect(child, &rect);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT *>(&rect), 2);
+    EXPECT_NEAR(rect.left, toPixels(twips.left, dpi), 1);
+    EXPECT_NEAR(rect.top, toPixels(twips.top, dpi), 1);
+    EXPECT_NEAR(rect.right - rect.left, toPixels(twips.width, dpi), 1);
+    // A drop-down list sizes its closed box to its font.
+    if (!sizedByFont) {
+        EXPECT_NEAR(rect.bottom - rect.top, toPixels(twips.height, dpi), 1);
+    }
+}
+
 TEST_P(ControlPlacement, StandsWhereItsTwipsSayThroughTheScreenDpi)
 {
     const PlacedControl &placed = GetParam();
     const HWND child = control(placed.id);
     ASSERT_NE(child, nullptr);
 
-    RECT rect{};
-    GetWindowRect(child, &rect);
-    MapWindowPoints(nullptr, window.handle(), reinterpret_cast<POINT *>(&rect), 2);
-    const int dpiX = screenDpi(LOGPIXELSX);
-    const int dpiY = screenDpi(LOGPIXELSY);
-    EXPECT_EQ(rect.left, toPixels(placed.twips.left, dpiX));
-    EXPECT_EQ(rect.top, toPixels(placed.twips.top, dpiY));
-    EXPECT_EQ(rect.right - rect.left, toPixels(placed.twips.width, dpiX));
-    // A drop-down list sizes its closed box to its font.
-    if (placed.id != LauncherWindow::ComboGameId) {
-        EXPECT_EQ(rect.bottom - rect.top, toPixels(placed.twips.height, dpiY));
+    {
+        SCOPED_TRACE("at the screen's DPI");
+        expectPlaced(window.handle(), child, placed.twips, placed.id == LauncherWindow::ComboGameId,
+                     screenDpi(LOGPIXELSY));
+    }
+    {
+        // Moved to a monitor at 150%.
+        SCOPED_TRACE("after a change to 144 DPI");
+        changeDpi(144);
+        expectPlaced(window.handle(), child, placed.twips, placed.id == LauncherWindow::ComboGameId, 144);
     }
 
     wchar_t windowClass[64] = {};
@@ -187,6 +229,22 @@ TEST_P(ControlFont, IsTheNamedFaceAtItsPointSizeAndWeight)
     EXPECT_EQ(described.lfHeight, -std::lround(GetParam().font.pointSize * screenDpi(LOGPIXELSY) / 72.0));
     EXPECT_EQ(described.lfWeight, GetParam().font.weight);
     EXPECT_FALSE(described.lfItalic || described.lfUnderline || described.lfStrikeOut);
+
+    changeDpi(144);
+    const auto scaled = reinterpret_cast<HFONT>(SendMessageW(control(GetParam().id), WM_GETFONT, 0, 0));
+    ASSERT_NE(GetObjectW(scaled, sizeof described, &described), 0);
+    EXPECT_EQ(described.lfHeight, -std::lround(GetParam().font.pointSize * 144 / 72.0));
+    EXPECT_EQ(std::wstring(described.lfFaceName), toWide(GetParam().font.family));
+}
+
+TEST_F(LauncherWindowTest, DpiChangeTakesTheSuggestedRectangle)
+{
+    changeDpi(144);
+
+    RECT client{};
+    GetClientRect(window.handle(), &client);
+    EXPECT_NEAR(client.right, toPixels(WindowLayout::ClientWidth, 144), 1);
+    EXPECT_NEAR(client.bottom, toPixels(WindowLayout::ClientHeight, 144), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, ControlFont,
@@ -212,6 +270,56 @@ TEST_F(LauncherWindowTest, FocusStartsInTheGameListAndTabGoesToSongsThenButton)
     press(LauncherWindow::ComboGameId, VK_TAB);
     EXPECT_EQ(GetFocus(), songs);
 }
+
+// --- Screen readers ---------------------------------------------------------
+
+// Screen readers name a control that has no text of its own, as the lists,
+// after the label just before it among the child windows (Wine's
+// accessibility interface does not answer for these controls, so the order
+// itself is checked): the children follow one another as the window shows
+// them, top to bottom.
+TEST_F(LauncherWindowTest, ChildWindowsFollowTheOrderOnScreenEachListAfterItsLabel)
+{
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(window.handle(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        children.push_back(child);
+
+    const std::vector<HWND> onScreen = {
+        control(LauncherWindow::Label1Id), control(LauncherWindow::ComboGameId), control(LauncherWindow::Label3Id),
+        control(LauncherWindow::ComboSongId), control(LauncherWindow::Label2Id), control(LauncherWindow::StartId),
+        control(LauncherWindow::Label4Id)};
+    EXPECT_EQ(children, onScreen);
+}
+
+// --- Focus --------------------------------------------------------------------
+
+// Another window of the program takes the activation and gives it back, as
+// a message box, Alt+Tab or a click elsewhere and back would.
+class FocusOnReactivation : public LauncherWindowTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(FocusOnReactivation, ComesBackToTheControlThatHadIt)
+{
+    window.load();
+    window.show();
+    pump();
+    SetFocus(control(GetParam()));
+    const HWND other = CreateWindowExW(0, L"STATIC", L"Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
+                                       nullptr, nullptr, nullptr, nullptr);
+    SetActiveWindow(other);
+    pump();
+    ASSERT_EQ(GetActiveWindow(), other);
+
+    SetActiveWindow(window.handle());
+    pump();
+    EXPECT_EQ(GetFocus(), control(GetParam()));
+    DestroyWindow(other);
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, FocusOnReactivation,
+                         ::testing::Values(LauncherWindow::ComboSongId, LauncherWindow::StartId),
+                         [](auto &i) { return i.param == LauncherWindow::StartId ? "Start" : "ComboSong"; });
 
 // --- Lists and button -------------------------------------------------------
 
@@ -241,10 +349,83 @@ TEST_F(LauncherWindowTest, ButtonStartsTheSelectedSongAndListKeysDoNot)
     press(LauncherWindow::ComboGameId, VK_RETURN);
     EXPECT_TRUE(platform.starts.empty());
 
+    // Nor once the button has had the focus and lost it again.
+    click(LauncherWindow::StartId);
+    platform.starts.clear();
+    press(LauncherWindow::StartId, VK_TAB);
+    press(LauncherWindow::ComboGameId, VK_RETURN);
+    EXPECT_TRUE(platform.starts.empty());
+
     press(LauncherWindow::StartId, VK_SPACE);
     ASSERT_EQ(platform.starts.size(), 1u);
     EXPECT_EQ(platform.starts[0].commandLine, "m1.exe 2 127");
     EXPECT_EQ(platform.starts[0].showState, SW_SHOWNORMAL);
+}
+
+enum class FocusRoute { Tab, Click, Reactivation };
+
+struct EnterCase
+{
+    const char *name;
+    FocusRoute route;
+};
+
+class EnterOnTheButton : public LauncherWindowTest, public ::testing::WithParamInterface<EnterCase>
+{
+};
+
+TEST_P(EnterOnTheButton, PressesItHoweverItGotTheFocus)
+{
+    window.load();
+    window.show();
+    pump();
+    switch (GetParam().route) {
+    case FocusRoute::Tab:
+        press(LauncherWindow::ComboSongId, VK_TAB);
+        break;
+    case FocusRoute::Click:
+        click(LauncherWindow::StartId);
+        platform.starts.clear();
+        break;
+    case FocusRoute::Reactivation: {
+        SetFocus(control(LauncherWindow::ComboSongId));
+        click(LauncherWindow::StartId);
+        platform.starts.clear();
+        const HWND other = CreateWindowExW(0, L"STATIC", L"Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200,
+                                           100, nullptr, nullptr, nullptr, nullptr);
+        SetActiveWindow(other);
+        pump();
+        DestroyWindow(other);
+        SetActiveWindow(window.handle());
+        pump();
+        break;
+    }
+    }
+    ASSERT_EQ(GetFocus(), control(LauncherWindow::StartId));
+
+    // The keys as they come, to the control with the focus.
+    PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 1);
+    PostMessageW(GetFocus(), WM_KEYUP, VK_RETURN, 0xC0000001);
+    pump();
+    ASSERT_EQ(platform.starts.size(), 1u);
+    EXPECT_EQ(platform.starts[0].commandLine, "m1.exe 0 1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, EnterOnTheButton,
+                         ::testing::Values(EnterCase{"AfterTab", FocusRoute::Tab},
+                                           EnterCase{"AfterClick", FocusRoute::Click},
+                                           EnterCase{"AfterReactivation", FocusRoute::Reactivation}),
+                         [](auto &i) { return i.param.name; });
+
+TEST_F(LauncherWindowTest, DoubleClickOnTheButtonPressesItTwice)
+{
+    window.load();
+    window.show();
+    pump();
+    click(LauncherWindow::StartId);
+    click(LauncherWindow::StartId, WM_LBUTTONDBLCLK);
+
+    EXPECT_EQ(platform.starts.size(), 2u);
 }
 
 // Game 1's archive is missing, so each click of the game list that lands on
@@ -361,6 +542,139 @@ TEST_P(WaveformIconResource, ShowsTheWaveformInBlackAndBrightGreen)
 
 INSTANTIATE_TEST_SUITE_P(Size, WaveformIconResource, ::testing::Values(16, 24, 32, 48, 256),
                          [](auto &i) { return "Pixels" + std::to_string(i.param); });
+
+// The manifest as Windows reads it into the program's activation context;
+// a manifest that is not well formed gives no context at all.
+class ManifestResource : public ::testing::Test
+{
+protected:
+    ManifestResource()
+    {
+        ACTCTXW request{};
+        request.cbSize = sizeof request;
+        request.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID | ACTCTX_FLAG_HMODULE_VALID;
+        request.lpSource = path;
+        request.hModule = GetModuleHandleW(nullptr);
+        request.lpResourceName = CREATEPROCESS_MANIFEST_RESOURCE_ID;
+        GetModuleFileNameW(nullptr, path, MAX_PATH);
+        context = CreateActCtxW(&request);
+    }
+    ~ManifestResource() override
+    {
+        if (context != INVALID_HANDLE_VALUE)
+            ReleaseActCtx(context);
+    }
+
+    std::vector<char> query(ULONG infoClass) const
+    {
+        SIZE_T size = 0;
+        QueryActCtxW(0, context, nullptr, infoClass, nullptr, 0, &size);
+        std::vector<char> data(size);
+        if (!QueryActCtxW(0, context, nullptr, infoClass, data.data(), size, &size))
+            data.clear();
+        return data;
+    }
+
+    wchar_t path[MAX_PATH] = {};
+    HANDLE context = INVALID_HANDLE_VALUE;
+};
+
+TEST_F(ManifestResource, RunsAsInvokerOnWindows7To11)
+{
+    ASSERT_NE(context, INVALID_HANDLE_VALUE) << GetLastError();
+
+    const std::vector<char> runLevel = query(RunlevelInformationInActivationContext);
+    ASSERT_GE(runLevel.size(), sizeof(ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION));
+    const auto *level = reinterpret_cast<const ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION *>(runLevel.data());
+    EXPECT_EQ(level->RunLevel, ACTCTX_RUN_LEVEL_AS_INVOKER);
+    EXPECT_EQ(level->UiAccess, 0u);
+
+    // Windows 7, 8, 8.1, and 10 and 11, which share one identifier. The
+    // layout of the records has grown with Windows versions: each is looked
+    // for in the answer.
+    const std::vector<char> compatibility = query(CompatibilityInformationInActivationContext);
+    ASSERT_GE(compatibility.size(), sizeof(DWORD));
+    EXPECT_EQ(reinterpret_cast<const ACTIVATION_CONTEXT_COMPATIBILITY_INFORMATION *>(compatibility.data())
+                  ->ElementCount,
+              4u);
+    for (const wchar_t *system : {L"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", L"{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+                                  L"{1f676c76-80e1-4239-95bb-83d0f6d0da78}", L"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}) {
+        GUID id{};
+        IIDFromString(system, &id);
+        const auto *bytes = reinterpret_cast<const char *>(&id);
+        EXPECT_NE(std::search(compatibility.begin(), compatibility.end(), bytes, bytes + sizeof id),
+                  compatibility.end())
+            << toUtf8(system);
+    }
+}
+
+struct ManifestSetting
+{
+    const char *name;
+    const wchar_t *space;
+    const wchar_t *setting;
+    const wchar_t *value;
+};
+
+class ManifestSettings : public ManifestResource, public ::testing::WithParamInterface<ManifestSetting>
+{
+};
+
+TEST_P(ManifestSettings, HoldsTheSetting)
+{
+    ASSERT_NE(context, INVALID_HANDLE_VALUE) << GetLastError();
+    wchar_t value[128] = {};
+    SIZE_T written = 0;
+    ASSERT_TRUE(QueryActCtxSettingsW(0, context, GetParam().space, GetParam().setting, value, 128, &written))
+        << GetLastError();
+    EXPECT_EQ(std::wstring(value), GetParam().value);
+}
+
+const wchar_t *const Settings2005 = L"http://schemas.microsoft.com/SMI/2005/WindowsSettings";
+const wchar_t *const Settings2016 = L"http://schemas.microsoft.com/SMI/2016/WindowsSettings";
+const wchar_t *const Settings2019 = L"http://schemas.microsoft.com/SMI/2019/WindowsSettings";
+
+INSTANTIATE_TEST_SUITE_P(
+    Manifest, ManifestSettings,
+    ::testing::Values(ManifestSetting{"PerMonitorDpiV2", Settings2016, L"dpiAwareness", L"PerMonitorV2, PerMonitor"},
+                      ManifestSetting{"PerMonitorDpiBeforeWindows10", Settings2005, L"dpiAware", L"true/pm"},
+                      ManifestSetting{"Utf8CodePage", Settings2019, L"activeCodePage", L"UTF-8"},
+                      ManifestSetting{"LongPaths", Settings2016, L"longPathAware", L"true"}),
+    [](auto &i) { return i.param.name; });
+
+// The controls the window creates come from the common controls of
+// version 6, which draw in the desktop's visual style: their window
+// procedure lies in the comctl32.dll of that side-by-side assembly, not in
+// user32 or the system folder's comctl32 of version 5.
+class CommonControls : public LauncherWindowTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(CommonControls, AreVersion6)
+{
+    HMODULE module = nullptr;
+    const auto procedure = GetWindowLongPtrW(control(GetParam()), GWLP_WNDPROC);
+    ASSERT_TRUE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                   reinterpret_cast<LPCWSTR>(procedure), &module));
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(module, path, MAX_PATH);
+    std::wstring lowerCase(path);
+    CharLowerBuffW(lowerCase.data(), DWORD(lowerCase.size()));
+    // The file's own version numbers are no help: Wine's say 5 for both.
+    EXPECT_NE(lowerCase.find(L"\\winsxs\\amd64_microsoft.windows.common-controls_6595b64144ccf1df_6."),
+              std::wstring::npos)
+        << toUtf8(path);
+    EXPECT_TRUE(lowerCase.ends_with(L"\\comctl32.dll")) << toUtf8(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, CommonControls,
+                         ::testing::Values(LauncherWindow::ComboGameId, LauncherWindow::ComboSongId,
+                                           LauncherWindow::StartId),
+                         [](auto &i) {
+                             return i.param == LauncherWindow::StartId     ? "Start"
+                                    : i.param == LauncherWindow::ComboSongId ? "ComboSong"
+                                                                              : "ComboGame";
+                         });
 
 TEST(VersionResource, NamesTheProductAndItsVersion)
 {

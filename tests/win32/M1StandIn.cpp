@@ -2,7 +2,8 @@
 // arguments, separated by single spaces, to m1-args.txt beside itself, so
 // that a test can tell which copy was started and with what; and one line
 // to m1-start.txt with how it was started: the show state it was given and
-// whether it has a console window of its own.
+// whether it has a console window of its own; and its working folder, in
+// UTF-8, to m1-folder.txt.
 #include <windows.h>
 
 #include <cstdio>
@@ -33,10 +34,19 @@ int main(int argc, char *argv[])
     const std::string show = (startup.dwFlags & STARTF_USESHOWWINDOW) ? std::to_string(startup.wShowWindow) : "none";
     const std::string start = "show " + show + (GetConsoleWindow() ? " console" : " no-console") + "\n";
 
+    wchar_t workingFolder[MAX_PATH * 4];
+    const DWORD folderLength = GetCurrentDirectoryW(MAX_PATH * 4, workingFolder);
+    std::string folderUtf8(std::size_t(folderLength) * 3, '\0');
+    folderUtf8.resize(std::size_t(WideCharToMultiByte(CP_UTF8, 0, workingFolder, int(folderLength),
+                                                      folderUtf8.data(), int(folderUtf8.size()), nullptr, nullptr)));
+
     std::string line;
     for (int i = 1; i < argc; ++i)
         line += (i > 1 ? " " : "") + std::string(argv[i]);
     line += "\n";
 
-    return append(folder + L"m1-start.txt", start) && append(folder + L"m1-args.txt", line) ? 0 : 1;
+    return append(folder + L"m1-start.txt", start) && append(folder + L"m1-folder.txt", folderUtf8 + "\n")
+                   && append(folder + L"m1-args.txt", line)
+               ? 0
+               : 1;
 }

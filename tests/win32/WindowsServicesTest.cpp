@@ -7,9 +7,11 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -47,8 +49,9 @@ protected:
 struct ProbeCase
 {
     const char *name;
-    bool makeFile;
-    bool makeFolder;
+    const wchar_t *folder;  // where the probe runs, inside the test folder
+    const wchar_t *onDisk;  // the name of what is there
+    bool isFolder;
     bool found;
 };
 
@@ -56,49 +59,84 @@ class ProbeFileTest : public WindowsServicesTest, public ::testing::WithParamInt
 {
 };
 
-TEST_P(ProbeFileTest, FindsOnlyFilesThatAreThere)
+// OpenFile's own limits were 8-bit names and 128 characters of path.
+const wchar_t *const DeepFolder = L"a-folder-of-a-hundred-and-twenty-characters-such-as-a-synced-documents-folder-a-few-levels-down-where-the-files-are-kept";
+const wchar_t *const NonAsciiFolder = L"\u041C\u0443\u0437\u044B\u043A\u0430 \u97F3\u697D";
+
+TEST_P(ProbeFileTest, FindsOnlyFilesAndFillsTheRecordAsOpenFile)
 {
     const ProbeCase &probe = GetParam();
-    if (probe.makeFile)
-        TestFolder::writeFile(folder.path() / "vf.zip", "PK");
-    if (probe.makeFolder)
-        fs::create_directory(folder.path() / "vf.zip");
+    const fs::path folderPath = folder.path() / probe.folder;
+    fs::create_directories(folderPath);
+    fs::current_path(folderPath);
+    if (probe.isFolder)
+        fs::create_directory(folderPath / probe.onDisk);
+    else if (*probe.onDisk)
+        TestFolder::writeFile(folderPath / probe.onDisk, "PK");
 
     const int result = services.ProbeFile("vf.zip", buffer, OfExist);
 
     EXPECT_EQ(result >= 0, probe.found) << result;
     EXPECT_EQ(buffer.cBytes, sizeof(OfStruct));
+    const std::string pathName(buffer.szPathName, strnlen(buffer.szPathName, OfStruct::MaxPathName));
+    ASSERT_LT(pathName.size(), OfStruct::MaxPathName);
     if (probe.found) {
-        EXPECT_EQ(fs::path(buffer.szPathName), folder.path() / "vf.zip");
-        // OF_EXIST closes the file again: nobody else is kept from it.
-        const HANDLE file = CreateFileW((folder.path() / "vf.zip").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+        EXPECT_EQ(buffer.nErrCode, 0);
+        // The path with the name asked for, as far as it fits, in the 8-bit
+        // code page.
+        const std::string expected = toSystemCodePage((folderPath / L"vf.zip").wstring());
+        EXPECT_EQ(pathName, expected.substr(0, OfStruct::MaxPathName - 1));
+        // Nothing is left open: nobody else is kept from the file.
+        const HANDLE file = CreateFileW((folderPath / L"vf.zip").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
                                         nullptr, OPEN_EXISTING, 0, nullptr);
         EXPECT_NE(file, INVALID_HANDLE_VALUE);
         CloseHandle(file);
     } else {
         EXPECT_EQ(result, HFileError);
-        EXPECT_NE(buffer.nErrCode, 0);
+        EXPECT_EQ(buffer.nErrCode, ERROR_FILE_NOT_FOUND);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Probe, ProbeFileTest,
-                         ::testing::Values(ProbeCase{"Present", true, false, true},
-                                           ProbeCase{"Missing", false, false, false},
-                                           ProbeCase{"Folder", false, true, false}),
-                         [](auto &i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Probe, ProbeFileTest,
+    ::testing::Values(ProbeCase{"Present", L"", L"vf.zip", false, true},
+                      ProbeCase{"OtherLetterCase", L"", L"VF.ZIP", false, true},
+                      ProbeCase{"Missing", L"", L"", false, false},
+                      ProbeCase{"Folder", L"", L"vf.zip", true, false},
+                      ProbeCase{"DeepFolderPathIsCut", DeepFolder, L"vf.zip", false, true},
+                      ProbeCase{"NonAsciiFolder", NonAsciiFolder, L"vf.zip", false, true}),
+    [](auto &i) { return i.param.name; });
 
-TEST_F(WindowsServicesTest, ProbeLooksInTheProgramFolderBeforeTheWorkingDirectory)
+// A file of the same name in each place OpenFile searches; each time the
+// first is taken away, the next one is found.
+TEST_F(WindowsServicesTest, ProbeSearchesInOpenFilesOrder)
 {
     const std::string name = "probe-order-" + std::to_string(GetCurrentProcessId()) + ".zip";
-    const fs::path besideProgram = TestFolder::programFolder() / name;
-    TestFolder::writeFile(besideProgram);
-    TestFolder::writeFile(folder.path() / name);
+    wchar_t systemFolder[MAX_PATH];
+    wchar_t windowsFolder[MAX_PATH];
+    GetSystemDirectoryW(systemFolder, MAX_PATH);
+    GetWindowsDirectoryW(windowsFolder, MAX_PATH);
+    const fs::path onPath = folder.path() / "on-path";
+    fs::create_directory(onPath);
+    fs::create_directory(folder.path() / "working");
+    fs::current_path(folder.path() / "working");
+    wchar_t path[4096];
+    GetEnvironmentVariableW(L"PATH", path, 4096);
+    SetEnvironmentVariableW(L"PATH", (L"C:\\nowhere;\"" + onPath.wstring() + L"\";" + path).c_str());
 
-    const int result = services.ProbeFile(name, buffer, OfExist);
-    fs::remove(besideProgram);
-
-    EXPECT_GE(result, 0);
-    EXPECT_EQ(fs::path(buffer.szPathName), besideProgram);
+    const std::vector<fs::path> places = {TestFolder::programFolder() / name, folder.path() / "working" / name,
+                                          fs::path(systemFolder) / name, fs::path(windowsFolder) / name,
+                                          onPath / name};
+    for (const fs::path &place : places)
+        TestFolder::writeFile(place);
+    for (const fs::path &place : places) {
+        const int result = services.ProbeFile(name, buffer, OfExist);
+        EXPECT_GE(result, 0);
+        EXPECT_EQ(fs::path(buffer.szPathName), place);
+        fs::remove(place);
+    }
+    EXPECT_EQ(services.ProbeFile(name, buffer, OfExist), HFileError);
+    SetEnvironmentVariableW(L"PATH", path);
 }
 
 // --- Program start ----------------------------------------------------------
@@ -115,7 +153,7 @@ class StartProgramTest : public WindowsServicesTest, public ::testing::WithParam
 };
 
 // The stand-in records beside itself, which tells which copy was started.
-TEST_P(StartProgramTest, StartsTheFirstCopyFoundWithItsArguments)
+TEST_P(StartProgramTest, StartsTheFirstCopyFoundWithItsArgumentsInItsFolder)
 {
     const StartCase &start = GetParam();
     const std::string program = "m1-start-" + std::to_string(GetCurrentProcessId()) + ".exe";
@@ -130,9 +168,11 @@ TEST_P(StartProgramTest, StartsTheFirstCopyFoundWithItsArguments)
     const fs::path startedFolder = start.besideProgram ? TestFolder::programFolder() : folder.path();
     const std::string recorded = awaitFile(startedFolder / "m1-args.txt");
     const std::string how = TestFolder::readFile(startedFolder / "m1-start.txt");
+    const std::string workingFolder = TestFolder::readFile(startedFolder / "m1-folder.txt");
     if (start.besideProgram) {
         fs::remove(startedFolder / "m1-args.txt");
         fs::remove(startedFolder / "m1-start.txt");
+        fs::remove(startedFolder / "m1-folder.txt");
         // The stand-in may still be ending; its file goes once it has.
         for (int attempt = 0; attempt < 100 && fs::exists(besideProgram); ++attempt) {
             std::error_code busy;
@@ -143,8 +183,9 @@ TEST_P(StartProgramTest, StartsTheFirstCopyFoundWithItsArguments)
     }
     EXPECT_TRUE(result.started) << result.problem;
     EXPECT_EQ(recorded, "2 9\n");
-    // Shown normally, in a console window of its own.
+    // Shown normally, in a console window of its own, in its own folder.
     EXPECT_EQ(how, "show 1 console\n");
+    EXPECT_EQ(workingFolder, toUtf8(startedFolder.wstring()) + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Start, StartProgramTest,
@@ -185,6 +226,7 @@ struct SeenBox
     HWND owner = nullptr;
     HICON icon = nullptr;
     int boxes = 0;
+    bool appWindowEnabled = true;
 };
 
 SeenBox seen;
@@ -198,6 +240,8 @@ BOOL CALLBACK findIcon(HWND child, LPARAM)
 }
 
 HWND box = nullptr;
+// A window of the program, open while the box is shown.
+HWND appWindow = nullptr;
 
 // Reads the box once it has been filled in and dismisses it with its OK button.
 void CALLBACK readAndDismissBox(HWND, UINT, UINT_PTR timer, DWORD)
@@ -210,6 +254,7 @@ void CALLBACK readAndDismissBox(HWND, UINT, UINT_PTR timer, DWORD)
     seen.text = text;
     seen.owner = GetWindow(box, GW_OWNER);
     EnumChildWindows(box, findIcon, 0);
+    seen.appWindowEnabled = IsWindowEnabled(appWindow);
     PostMessageW(box, WM_COMMAND, IDOK, 0);
 }
 
@@ -235,6 +280,7 @@ struct MessageCase
     LPCWSTR icon;
 };
 
+// The program's window is open, active, with the focus in one of its controls.
 class ShowMessageTest : public WindowsServicesTest, public ::testing::WithParamInterface<MessageCase>
 {
 protected:
@@ -242,9 +288,23 @@ protected:
     {
         seen = {};
         box = nullptr;
+        appWindow = CreateWindowExW(0, L"STATIC", L"Program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200,
+                                    nullptr, nullptr, nullptr, nullptr);
+        CreateWindowExW(0, L"BUTTON", L"Other", WS_CHILD | WS_VISIBLE, 10, 10, 100, 30, appWindow, nullptr, nullptr,
+                        nullptr);
+        control = CreateWindowExW(0, L"BUTTON", L"Focused", WS_CHILD | WS_VISIBLE, 10, 50, 100, 30, appWindow,
+                                  nullptr, nullptr, nullptr);
+        SetForegroundWindow(appWindow);
+        SetFocus(control);
         hook = SetWindowsHookExW(WH_CBT, catchBox, nullptr, GetCurrentThreadId());
     }
-    void TearDown() override { UnhookWindowsHookEx(hook); }
+    void TearDown() override
+    {
+        UnhookWindowsHookEx(hook);
+        DestroyWindow(appWindow);
+    }
+
+    HWND control = nullptr;
 };
 
 TEST_P(ShowMessageTest, ShowsTextTitleAndIconUntilDismissed)
@@ -258,6 +318,20 @@ TEST_P(ShowMessageTest, ShowsTextTitleAndIconUntilDismissed)
     EXPECT_EQ(seen.text, L"Ma\u00EEtre \u2014 line one\r\r   > vf.zip <\r last line");
     EXPECT_EQ(seen.owner, nullptr);
     EXPECT_EQ(seen.icon, LoadIconW(nullptr, GetParam().icon));
+}
+
+// Modal for the whole program although it has no owner: while it is open,
+// the program's windows take no clicks or keys; then the window is active
+// again with the focus where it was.
+TEST_P(ShowMessageTest, KeepsTheProgramsWindowsDisabledUntilDismissed)
+{
+    services.ShowMessage("text", "Missing ROM file", GetParam().style);
+
+    ASSERT_EQ(seen.boxes, 1);
+    EXPECT_FALSE(seen.appWindowEnabled);
+    EXPECT_TRUE(IsWindowEnabled(appWindow));
+    EXPECT_EQ(GetActiveWindow(), appWindow);
+    EXPECT_EQ(GetFocus(), control);
 }
 
 INSTANTIATE_TEST_SUITE_P(Style, ShowMessageTest,
