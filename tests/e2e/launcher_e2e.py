@@ -478,11 +478,22 @@ if __name__ == "__main__":
     if SESSION is WaylandSession and os.geteuid() == 0:
         # The compositor refuses to run as root, and a session bus lets in its
         # own user alone: the whole session, this test and the launcher
-        # included, runs as the user nobody.
+        # included, runs as the user nobody. The tree this runs from may lie in
+        # a folder closed to others, so that user runs copies of this test and
+        # of the launcher, from a folder of their own.
         nobody = pwd.getpwnam("nobody")
-        os.environ["HOME"] = nobody.pw_dir
-        os.execvp("setpriv", ["setpriv", "--reuid=%d" % nobody.pw_uid, "--regid=%d" % nobody.pw_gid,
-                              "--clear-groups", sys.executable, *sys.argv])
+        staged = tempfile.mkdtemp(prefix="corvalen-e2e-")
+        try:
+            os.chmod(staged, 0o755)
+            script = shutil.copy(os.path.abspath(__file__), staged)
+            launcher = shutil.copy(CORVALEN, staged)
+            os.environ["HOME"] = nobody.pw_dir
+            run = subprocess.run(["setpriv", "--reuid=%d" % nobody.pw_uid, "--regid=%d" % nobody.pw_gid,
+                                  "--clear-groups", sys.executable, script,
+                                  "--corvalen", launcher, "--platform", options.platform, *rest])
+        finally:
+            shutil.rmtree(staged)
+        sys.exit(run.returncode)
     if not os.access(CORVALEN, os.X_OK):
         sys.exit("the user %s cannot run %s: its folders must be open to others"
                  % (pwd.getpwuid(os.geteuid()).pw_name, CORVALEN))
