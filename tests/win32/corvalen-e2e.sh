@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
-# Drives corvalen.exe under Wine with key presses, in an X server of its own:
+# Drives corvalen.exe under Wine with key presses and clicks, in an X server
+# of its own:
 #   corvalen-e2e.sh <case> <corvalen.exe> <stand-in m1.exe> <wine-run> <wine prefix>
 # Cases:
 #   launch          all files there: game 2, song entry 9, Launch M1 starts "m1.exe 2 9"
-#   missing-archive game 2's archive missing: choosing it brings up "Missing ROM file"
+#   missing-archive game 2's archive missing: choosing it brings up "Missing ROM file";
+#                   after OK the arrow keys work at once, and Enter launches game 3
 #   missing-m1      no m1.exe: "Missing essential file", no window, exit status 1
-#   m1-gone         m1.exe deleted after start-up: Launch M1 brings up "Cannot start M1"
+#   m1-gone         m1.exe deleted after start-up: Launch M1 brings up "Cannot start M1";
+#                   while it is open, with m1.exe back, clicks and keys on the launcher
+#                   choose and start nothing; after OK, Enter on the button launches
+#   focus           after a click elsewhere and back the arrow keys work at once; Enter
+#                   on a clicked button launches
+#   deep-folder     everything in a folder whose name has 200 characters, the launcher
+#                   started from another folder: game 3 launches, in that folder
+#   non-ascii-folder the same in a folder named "Музыка 音楽"
 set -uo pipefail
 
 case_name=$1
@@ -15,7 +24,11 @@ wine_run=$4
 prefix=$5
 
 work=$(mktemp -d)
-folder=$work/folder
+case $case_name in
+    deep-folder) folder=$work/$(printf 'deep-%.0s' $(seq 40)) ;;
+    non-ascii-folder) folder="$work/Музыка 音楽" ;;
+    *) folder=$work/folder ;;
+esac
 mkdir "$folder"
 xvfb_pid=
 app_pid=
@@ -57,6 +70,23 @@ press() {
     xdotool key --delay 150 "$@"
 }
 
+# Clicks a control of the window, given in pixels of its client area at
+# 96 DPI; the caption and border lie above and left of it.
+click_at() {
+    xdotool mousemove --window "$1" $(($2 + 3)) $(($3 + 20)) click 1
+    sleep 0.3
+}
+
+# Waits for the stand-in to record its start, and checks its arguments.
+expect_started() {
+    for _ in $(seq 300); do
+        [ "$(wc -l <"$folder/m1-args.txt" 2>/dev/null)" -ge "$(printf '%s\n' "$1" | wc -l)" ] && break
+        sleep 0.1
+    done
+    recorded=$(cat "$folder/m1-args.txt" 2>/dev/null)
+    [ "$recorded" = "$1" ] || fail "m1.exe was started with '$recorded', not '$1'"
+}
+
 # Closes the launcher with Alt+F4. A console window that the emulator's
 # start opened and closed can take the activation away again just after
 # the click, so the keys are pressed again until the launcher has ended.
@@ -90,7 +120,7 @@ for archive in vrracin.zip vf.zip DaytonaUSA_Soundroms.zip VirtuaCop.zip; do
     : >"$folder/$archive"
 done
 case $case_name in
-    launch | m1-gone) cp "$standin" "$folder/m1.exe" ;;
+    launch | m1-gone | focus | deep-folder | non-ascii-folder) cp "$standin" "$folder/m1.exe" ;;
     missing-archive) cp "$standin" "$folder/m1.exe"; rm "$folder/DaytonaUSA_Soundroms.zip" ;;
     missing-m1) ;;
     *) fail "unknown case" ;;
@@ -105,8 +135,14 @@ done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=:$(head -n1 "$work/display")
 
-cd "$folder"
-WINE_RUN_DISPLAY=current WINE_RUN_TIMEOUT=90 setsid "$wine_run" "$prefix" corvalen.exe >"$work/app.out" 2>"$work/app.err" &
+# The folder cases start the launcher from another folder, as a shortcut
+# whose "Start in" is elsewhere does.
+case $case_name in
+    deep-folder | non-ascii-folder) cd "$work" ;;
+    *) cd "$folder" ;;
+esac
+WINE_RUN_DISPLAY=current WINE_RUN_TIMEOUT=90 setsid "$wine_run" "$prefix" "$folder/corvalen.exe" \
+    >"$work/app.out" 2>"$work/app.err" &
 app_pid=$!
 
 case $case_name in
@@ -115,12 +151,7 @@ case $case_name in
         [ -n "$window" ] || fail "the launcher window did not appear"
         # Game list: down to game 2; song list: down to entry 9; the button.
         press "$window" Down Down Tab Down Down Down Down Down Down Down Down Tab space
-        for _ in $(seq 300); do
-            [ -s "$folder/m1-args.txt" ] && break
-            sleep 0.1
-        done
-        recorded=$(cat "$folder/m1-args.txt" 2>/dev/null)
-        [ "$recorded" = "2 9" ] || fail "m1.exe was started with '$recorded', not '2 9'"
+        expect_started "2 9"
         close_launcher "$window"
         await_end || fail "the launcher ended with status $?, not 0"
         ;;
@@ -136,6 +167,10 @@ case $case_name in
             sleep 0.1
         done
         xdotool search --onlyvisible --name "^Missing ROM file\$" >/dev/null 2>&1 && fail "the message stayed open"
+        # The launcher is active again with the focus in the game list: no
+        # click first. Game 3; past the song list to the button; Enter.
+        xdotool key --delay 150 Down Tab Tab Return
+        expect_started "3 1"
         close_launcher "$window"
         await_end || fail "the launcher ended with status $?, not 0"
         ;;
@@ -154,11 +189,63 @@ case $case_name in
         window=$(await_window "Corvalen 0.5 r2")
         [ -n "$window" ] || fail "the launcher window did not appear"
         rm "$folder/m1.exe"
+        # Game 2's archive missing: a choice of it would bring up a message.
+        rm "$folder/DaytonaUSA_Soundroms.zip"
         # From the game list past the song list to the button.
         press "$window" Tab Tab space
         box=$(await_window "Cannot start M1")
         [ -n "$box" ] || fail "no Cannot start M1 message"
-        press "$box" Return
+        # While the message is open, the launcher takes nothing: a click on
+        # Launch M1, a click in the game list and the arrow keys choose and
+        # start nothing, and the message keeps the keyboard.
+        cp "$standin" "$folder/m1.exe"
+        click_at "$window" 88 232
+        click_at "$window" 88 42
+        xdotool key --delay 150 Down Down
+        sleep 1
+        [ -e "$folder/m1-args.txt" ] && fail "m1.exe was started while the message was open"
+        xdotool search --onlyvisible --name "^Missing ROM file\$" >/dev/null 2>&1 && fail "another game was chosen"
+        [ "$(xdotool getwindowfocus)" = "$box" ] || fail "the message lost the keyboard"
+        xdotool key Return
+        # Back to the button, which still has the focus: Enter presses it.
+        xdotool key --delay 300 Return
+        expect_started "0 1"
+        close_launcher "$window"
+        await_end || fail "the launcher ended with status $?, not 0"
+        ;;
+    focus)
+        window=$(await_window "Corvalen 0.5 r2")
+        [ -n "$window" ] || fail "the launcher window did not appear"
+        # To the song list; then a click in another program's window, and
+        # back on the launcher's caption: the song list has the focus again.
+        press "$window" Tab
+        xmessage -title elsewhere -geometry +600+500 elsewhere >/dev/null 2>&1 &
+        other_pid=$!
+        other=$(await_window elsewhere)
+        xdotool mousemove --window "$other" 10 10 click 1 windowfocus --sync "$other"
+        sleep 0.5
+        press "$window" Down
+        kill "$other_pid"
+        # A click on Launch M1 launches the song chosen by that Down key;
+        # the console window opens and closes; back on the launcher, Enter
+        # on the clicked button launches it again.
+        click_at "$window" 88 232
+        expect_started "0 2"
+        press "$window" Return
+        expect_started "0 2
+0 2"
+        close_launcher "$window"
+        await_end || fail "the launcher ended with status $?, not 0"
+        ;;
+    deep-folder | non-ascii-folder)
+        window=$(await_window "Corvalen 0.5 r2")
+        [ -n "$window" ] || fail "the launcher window did not appear (m1.exe not found?)"
+        # Game 3, whose archive is there: no message, and the button launches.
+        press "$window" Down Down Down Tab Tab space
+        expect_started "3 1"
+        xdotool search --onlyvisible --name "^Missing ROM file\$" >/dev/null 2>&1 && fail "an archive was missing"
+        # The emulator ran in its own folder, not in the launcher's working directory.
+        [ "$(cat "$folder/m1-folder.txt")" = "Z:${folder//\//\\}" ] || fail "M1 ran in $(cat "$folder/m1-folder.txt")"
         close_launcher "$window"
         await_end || fail "the launcher ended with status $?, not 0"
         ;;
