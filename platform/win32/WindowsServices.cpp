@@ -97,11 +97,14 @@ std::wstring findFile(const std::wstring &name)
 void copyPathName(const std::wstring &path, OfStruct &buffer)
 {
     std::size_t characters = std::min(path.size(), OfStruct::MaxPathName - 1);
-    std::string text = toSystemCodePage(std::wstring_view(path).substr(0, characters));
-    while (text.size() > OfStruct::MaxPathName - 1) {
-        // A surrogate pair is one character.
-        characters -= characters >= 2 && IS_LOW_SURROGATE(path[characters - 1]) ? 2 : 1;
+    std::string text;
+    for (;; --characters) {
+        // Never half of a surrogate pair.
+        if (characters > 0 && IS_HIGH_SURROGATE(path[characters - 1]))
+            --characters;
         text = toSystemCodePage(std::wstring_view(path).substr(0, characters));
+        if (text.size() < OfStruct::MaxPathName)
+            break;
     }
     std::memcpy(buffer.szPathName, text.c_str(), text.size() + 1);
 }
