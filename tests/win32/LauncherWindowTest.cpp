@@ -87,6 +87,20 @@ protected:
         SendMessageW(window.handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&frame));
     }
 
+    // Another window of the program takes the activation and gives it back,
+    // as a message box, Alt+Tab or a click elsewhere and back would.
+    void activateAnotherWindowAndBack()
+    {
+        const HWND other = CreateWindowExW(0, L"STATIC", L"Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
+                                           nullptr, nullptr, nullptr, nullptr);
+        SetActiveWindow(other);
+        pump();
+        EXPECT_EQ(GetActiveWindow(), other);
+        DestroyWindow(other);
+        SetActiveWindow(window.handle());
+        pump();
+    }
+
     // A click of the mouse in the middle of the control.
     void click(int id, UINT down = WM_LBUTTONDOWN)
     {
@@ -139,7 +153,7 @@ void expectPlaced(HWND window, HWND child, const WindowLayout::TwipsRect &twips,
     }
 }
 
-TEST_P(ControlPlacement, StandsWhereItsTwipsSayThroughTheScreenDpi)
+TEST_P(ControlPlacement, StandsWhereItsTwipsSayAtTheScreenDpiAndAfterAChange)
 {
     const PlacedControl &placed = GetParam();
     const HWND child = control(placed.id);
@@ -220,7 +234,7 @@ class ControlFont : public LauncherWindowTest, public ::testing::WithParamInterf
 {
 };
 
-TEST_P(ControlFont, IsTheNamedFaceAtItsPointSizeAndWeight)
+TEST_P(ControlFont, IsTheNamedFaceAtItsPointSizeAndWeightAtEachDpi)
 {
     const auto font = reinterpret_cast<HFONT>(SendMessageW(control(GetParam().id), WM_GETFONT, 0, 0));
     LOGFONTW described{};
@@ -293,8 +307,6 @@ TEST_F(LauncherWindowTest, ChildWindowsFollowTheOrderOnScreenEachListAfterItsLab
 
 // --- Focus --------------------------------------------------------------------
 
-// Another window of the program takes the activation and gives it back, as
-// a message box, Alt+Tab or a click elsewhere and back would.
 class FocusOnReactivation : public LauncherWindowTest, public ::testing::WithParamInterface<int>
 {
 };
@@ -305,16 +317,10 @@ TEST_P(FocusOnReactivation, ComesBackToTheControlThatHadIt)
     window.show();
     pump();
     SetFocus(control(GetParam()));
-    const HWND other = CreateWindowExW(0, L"STATIC", L"Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
-                                       nullptr, nullptr, nullptr, nullptr);
-    SetActiveWindow(other);
-    pump();
-    ASSERT_EQ(GetActiveWindow(), other);
 
-    SetActiveWindow(window.handle());
-    pump();
+    activateAnotherWindowAndBack();
+
     EXPECT_EQ(GetFocus(), control(GetParam()));
-    DestroyWindow(other);
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, FocusOnReactivation,
@@ -387,19 +393,11 @@ TEST_P(EnterOnTheButton, PressesItHoweverItGotTheFocus)
         click(LauncherWindow::StartId);
         platform.starts.clear();
         break;
-    case FocusRoute::Reactivation: {
-        SetFocus(control(LauncherWindow::ComboSongId));
+    case FocusRoute::Reactivation:
         click(LauncherWindow::StartId);
         platform.starts.clear();
-        const HWND other = CreateWindowExW(0, L"STATIC", L"Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200,
-                                           100, nullptr, nullptr, nullptr, nullptr);
-        SetActiveWindow(other);
-        pump();
-        DestroyWindow(other);
-        SetActiveWindow(window.handle());
-        pump();
+        activateAnotherWindowAndBack();
         break;
-    }
     }
     ASSERT_EQ(GetFocus(), control(LauncherWindow::StartId));
 
