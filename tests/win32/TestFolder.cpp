@@ -30,9 +30,12 @@ fs::path TestFolder::programFolder()
     return fs::path(std::wstring(path, length)).parent_path();
 }
 
-void TestFolder::writeFile(const fs::path &path, const std::string &contents)
+::testing::AssertionResult TestFolder::writeFile(const fs::path &path, const std::string &contents)
 {
-    std::ofstream(path, std::ios::binary) << contents;
+    std::ofstream file(path, std::ios::binary);
+    if (!(file << contents) || !file.flush())
+        return ::testing::AssertionFailure() << "cannot write " << path.string();
+    return ::testing::AssertionSuccess();
 }
 
 std::string TestFolder::readFile(const fs::path &path)

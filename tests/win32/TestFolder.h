@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 
@@ -20,7 +22,9 @@ public:
     // The folder that holds the running test program.
     static std::filesystem::path programFolder();
 
-    static void writeFile(const std::filesystem::path &path, const std::string &contents = {});
+    // Writes a file; a test asserts on the result, so one that cannot be
+    // written stops it.
+    static ::testing::AssertionResult writeFile(const std::filesystem::path &path, const std::string &contents = {});
     static std::string readFile(const std::filesystem::path &path);
 
 private:

@@ -69,10 +69,11 @@ TEST_P(ProbeFileTest, FindsOnlyFilesAndFillsTheRecordAsOpenFile)
     const fs::path folderPath = folder.path() / probe.folder;
     fs::create_directories(folderPath);
     fs::current_path(folderPath);
-    if (probe.isFolder)
+    if (probe.isFolder) {
         fs::create_directory(folderPath / probe.onDisk);
-    else if (*probe.onDisk)
-        TestFolder::writeFile(folderPath / probe.onDisk, "PK");
+    } else if (*probe.onDisk) {
+        ASSERT_TRUE(TestFolder::writeFile(folderPath / probe.onDisk, "PK"));
+    }
 
     const int result = services.ProbeFile("vf.zip", buffer, OfExist);
 
@@ -128,7 +129,7 @@ TEST_F(WindowsServicesTest, ProbeSearchesInOpenFilesOrder)
                                           fs::path(systemFolder) / name, fs::path(windowsFolder) / name,
                                           onPath / name};
     for (const fs::path &place : places)
-        TestFolder::writeFile(place);
+        ASSERT_TRUE(TestFolder::writeFile(place));
     for (const fs::path &place : places) {
         const int result = services.ProbeFile(name, buffer, OfExist);
         EXPECT_GE(result, 0);
