@@ -41,8 +41,11 @@ int main(int argc, char *argv[])
                                                       folderUtf8.data(), int(folderUtf8.size()), nullptr, nullptr)));
 
     std::string line;
-    for (int i = 1; i < argc; ++i)
-        line += (i > 1 ? " " : "") + std::string(argv[i]);
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            line += ' ';
+        line += argv[i];
+    }
     line += "\n";
 
     return append(folder + L"m1-start.txt", start) && append(folder + L"m1-folder.txt", folderUtf8 + "\n")
