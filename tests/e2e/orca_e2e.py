@@ -31,28 +31,18 @@ ORCA = None  # the running screen reader
 ORCA_LOG = None
 
 # Orca's settings: speech on, but without a speech server, so that it only
-# logs what it would say; no braille and no sounds.
+# logs what it would say; no braille, no sounds and no echo of the keys typed.
 ORCA_SETTINGS = {
     "general": {
-        "enableSpeech": True,
         # No speech server to fall back on either: Orca would start one.
         "speechServerFactory": "none",
         "speechFactoryModules": [],
         "enableBraille": False,
         "enableSound": False,
-        "enableTutorialMessages": False,
-        "enableMnemonicSpeaking": False,
-        "enablePositionSpeaking": False,
-        "enableEchoByCharacter": False,
-        "enableEchoByWord": False,
         "enableKeyEcho": False,
-        "enableNavigationKeys": False,
-        "presentTimeFormat": "",
-        "speakProgressBarUpdates": False,
         "profile": ["Default", "default"],
         "activeProfile": ["Default", "default"],
         "startingProfile": ["Default", "default"],
-        "firstStart": False,
     },
     "profiles": {"default": {"profile": ["Default", "default"]}},
     "pronunciations": {},
@@ -89,9 +79,10 @@ def start_orca():
     environment = dict(os.environ, HOME=home, XDG_DATA_HOME=data,
                        XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_CACHE_HOME=os.path.join(home, ".cache"))
     # --replace ends every other Orca of this user, and Orca refuses to run
-    # beside one: in a process namespace of its own it sees only itself.
-    ORCA = subprocess.Popen(["unshare", "--pid", "--fork", "--mount-proc", "--kill-child",
-                             "orca", "--replace", "--debug-file", ORCA_LOG],
+    # beside one: in a process namespace of its own it sees only itself. A user
+    # namespace lets any user make one.
+    ORCA = subprocess.Popen(["unshare", "--user", "--map-current-user", "--pid", "--fork", "--mount-proc",
+                             "--kill-child", "orca", "--replace", "--debug-file", ORCA_LOG],
                             env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                             start_new_session=True)
     address = accessibility_bus()
