@@ -24,9 +24,6 @@ import unittest
 
 import launcher_e2e as e2e
 
-# Long enough for a key to have reached Orca and the launcher.
-SETTLE = 0.5  # seconds
-
 ORCA = None  # the running screen reader
 ORCA_LOG = None
 
@@ -125,64 +122,83 @@ def utterances(log):
     return said
 
 
-def processor_time(pid):
-    with open("/proc/%d/stat" % pid) as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
-    return int(fields[11]) + int(fields[12])
+def orca_is_idle(pid):
+    """Whether Orca waits for something to do: none of its threads runs or
+    waits to run, and it has used no processor time for a while."""
+    def state():
+        threads = []
+        for task in os.listdir("/proc/%d/task" % pid):
+            with open("/proc/%d/task/%s/stat" % (pid, task)) as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+            threads.append((fields[0], int(fields[11]) + int(fields[12])))
+        return threads
+    before = state()
+    time.sleep(0.5)
+    return all(run not in "RD" for run, _ in before) and state() == before
 
 
 def wait_until_orca_is_idle():
-    """Waits until Orca has presented what it was told: until it has used no
-    processor time for a while."""
+    """Waits until Orca has presented everything it was told."""
     # Orca runs as the only child of unshare.
     with open("/proc/%d/task/%d/children" % (ORCA.pid, ORCA.pid)) as children:
         orca = int(children.read().split()[0])
-    deadline = time.monotonic() + e2e.TIMEOUT
-    used = processor_time(orca)
-    while time.monotonic() < deadline:
-        time.sleep(0.3)
-        was, used = used, processor_time(orca)
-        if used == was:
-            return
-    raise AssertionError("Orca is still busy")
+    e2e.wait_for("Orca to be done", lambda: orca_is_idle(orca) and orca_is_idle(orca))
 
 
 # One step of a blind user's way through the launcher: the keys pressed in a
-# window, what Orca must say in answer (each a part of its speech, in this
-# order), and what it must not say.
-Step = collections.namedtuple("Step", "name window keys says never", defaults=((),))
+# window, what the launcher shows once it has taken them, what Orca must say in
+# answer (each a part of its speech, in this order), and what it must not say.
+Step = collections.namedtuple("Step", "name window keys shown says never", defaults=((),))
 
 MAIN = e2e.MAIN_TITLE
 MESSAGE = "Missing ROM file"
 
+
+def game(name):
+    return lambda t: e2e.has_state(t.game, e2e.pyatspi.STATE_FOCUSED) and t.game.name == name
+
+
+def song(name):
+    return lambda t: e2e.has_state(t.songs, e2e.pyatspi.STATE_FOCUSED) and t.selected_entry(t.songs) == name
+
+
 # Virtua Cop's archive is missing.
 STEPS = (
-    Step("WindowOpens", MAIN, (), (MAIN, "Select the game... combo box", "(0)  Virtua Racing")),
-    Step("DownInGameList", MAIN, ("Down",), ("(1)  Virtua Fighter",), ("Song", "Main theme")),
-    Step("TabToSongList", MAIN, ("Tab",), ("Song", "(1)  Main theme")),
-    Step("DownInSongList", MAIN, ("Down",), ("(2)",), ("Game", "Virtua")),
-    Step("TabToButton", MAIN, ("Tab",), ("Launch M1 push button",)),
-    Step("TabToGameList", MAIN, ("Tab",), ("Select the game... combo box", "(1)  Virtua Fighter"), ("Song",)),
-    Step("EndChoosesAGameWithoutItsArchive", MAIN, ("End",),
+    Step("WindowOpens", MAIN, (), game("(0)  Virtua Racing"),
+         (MAIN, "Select the game... combo box", "(0)  Virtua Racing")),
+    Step("DownInGameList", MAIN, ("Down",), game("(1)  Virtua Fighter"), ("(1)  Virtua Fighter",), ("Song", "Main theme")),
+    Step("TabToSongList", MAIN, ("Tab",), song("(1)  Main theme"), ("Song", "(1)  Main theme")),
+    Step("DownInSongList", MAIN, ("Down",), song("(2)  "), ("(2)",), ("Game", "Virtua")),
+    Step("TabToButton", MAIN, ("Tab",), lambda t: e2e.has_state(t.launch, e2e.pyatspi.STATE_FOCUSED),
+         ("Launch M1 push button",)),
+    Step("TabToGameList", MAIN, ("Tab",), game("(1)  Virtua Fighter"),
+         ("Select the game... combo box", "(1)  Virtua Fighter"), ("Song",)),
+    Step("EndChoosesAGameWithoutItsArchive", MAIN, ("End",), lambda t: e2e.DESKTOP.window(MESSAGE),
          ("alert " + MESSAGE, "The sound ROMs for Virtua Cop were not found.\n\nMake sure that the file \n"
                               "   > VirtuaCop.zip <\n is in the same directory as M1.exe.", "OK push button"),
          ("Song",)),
-    Step("EnterClosesTheMessage", MESSAGE, ("Return",),
+    Step("EnterClosesTheMessage", MESSAGE, ("Return",), game("(3)  Virtua Cop  (n/a)"),
          (MAIN, "Select the game... combo box", "(3)  Virtua Cop  (n/a)"), ("Song",)),
-    Step("UpInGameList", MAIN, ("Up",), ("(2)  Daytona USA",), ("Song", "Select A Car")),
-    Step("HomeInGameList", MAIN, ("Home",), ("(0)  Virtua Racing",), ("Song",)),
-    Step("PickFromTheOpenList", MAIN, ("alt+Down", "Down", "Return"), ("(1)  Virtua Fighter",), ("Song",)),
+    Step("UpInGameList", MAIN, ("Up",), game("(2)  Daytona USA"), ("(2)  Daytona USA",), ("Song", "Select A Car")),
+    Step("HomeInGameList", MAIN, ("Home",), game("(0)  Virtua Racing"), ("(0)  Virtua Racing",), ("Song",)),
+    Step("PickFromTheOpenList", MAIN, ("alt+Down", "Down", "Return"), game("(1)  Virtua Fighter"),
+         ("(1)  Virtua Fighter",), ("Song",)),
 )
 
 
 class WhatOrcaSays(e2e.LauncherScenario):
 
     def test_each_step_of_the_way(self):
+        # The first step starts with the launcher.
+        started = [datetime.datetime.now().time()]
         self.open_launcher([name for name in e2e.ALL_FILES if name != "VirtuaCop.zip"])
-        self.top_level(e2e.MAIN_TITLE)
-        started = []
-        for step in STEPS:
-            started.append(datetime.datetime.now().time())
+        window = self.top_level(MAIN)
+        self.game = e2e.find(window, "combo box")
+        self.songs = e2e.find(window, "list", "Song")
+        self.launch = e2e.find(window, "push button", "Launch M1")
+        for index, step in enumerate(STEPS):
+            if index:
+                started.append(datetime.datetime.now().time())
             if step.keys:
                 e2e.DESKTOP.press(step.window, *step.keys)
             else:
@@ -192,9 +208,7 @@ class WhatOrcaSays(e2e.LauncherScenario):
                 # manager gives it back once a message is gone.
                 e2e.wait_for(step.window + " to go away", lambda: e2e.DESKTOP.window(step.window) is None)
                 e2e.DESKTOP.focus(MAIN)
-            # Keys reach the launcher through Orca, and what they cause comes
-            # back to Orca to present.
-            time.sleep(SETTLE)
+            e2e.wait_for(step.name + " to be done", lambda: step.shown(self))
             wait_until_orca_is_idle()
         stop_orca()
         with open(ORCA_LOG, errors="replace") as log:
