@@ -5,6 +5,7 @@
 #include "platform/qt/LauncherWindow.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -15,6 +16,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+#include <QtGui/private/qguiapplication_p.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -341,6 +345,81 @@ TEST_F(WindowFixture, ChoosingAnAvailableGameEnablesSongsAndButton)
     EXPECT_TRUE(start()->isEnabled());
     EXPECT_TRUE(platform.messages.empty());
 }
+
+// --- Screen readers -------------------------------------------------------------
+
+// The entries that the window presents to screen readers as focused, in order:
+// a control itself by its name, an entry of a list as "Name[row]"; the game
+// list's entries are those of its pop-up list.
+std::vector<std::string> *focusLog = nullptr;
+
+void recordFocus(QAccessibleEvent *event)
+{
+    if (!focusLog || event->type() != QAccessible::Focus)
+        return;
+    QObject *object = event->object();
+    if (auto *view = qobject_cast<QAbstractItemView *>(object); view && object->objectName().isEmpty())
+        object = view->window()->parent();  // the drop-down list whose pop-up list this is
+    std::string entry = object->objectName().toStdString();
+    if (event->child() >= 0)
+        entry += "[" + std::to_string(event->child()) + "]";
+    focusLog->push_back(entry);
+}
+
+struct SpeechCase
+{
+    const char *name;
+    const char *focus;
+    std::vector<Qt::Key> keys;
+    std::vector<std::string> presented;
+};
+
+// A shown window with accessibility on, as when a screen reader runs; the
+// events go to the test instead of the platform.
+class FocusPresented : public WindowFixture, public ::testing::WithParamInterface<SpeechCase>
+{
+protected:
+    void SetUp() override
+    {
+        QPlatformAccessibility *accessibility = QGuiApplicationPrivate::platformIntegration()->accessibility();
+        ASSERT_NE(accessibility, nullptr);
+        QAccessible::installUpdateHandler(recordFocus);
+        accessibility->setActive(true);
+    }
+
+    void TearDown() override
+    {
+        focusLog = nullptr;
+        QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(false);
+        QAccessible::installUpdateHandler(nullptr);
+    }
+};
+
+TEST_P(FocusPresented, IsTheChosenEntryOfTheControlWithTheFocusAlone)
+{
+    const SpeechCase &c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(open({"m1.exe", "libz.dll", "vrracin.zip", "vf.zip"}));
+    control<QWidget>(c.focus)->setFocus();
+    QCoreApplication::processEvents();
+
+    std::vector<std::string> presented;
+    focusLog = &presented;
+    for (Qt::Key key : c.keys)
+        QTest::keyClick(QApplication::focusWidget(), key);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(presented, c.presented);
+}
+
+INSTANTIATE_TEST_SUITE_P(LauncherWindow, FocusPresented,
+    ::testing::Values(
+        SpeechCase{"DownInGameListRefillsSongsSilently", "ComboGame", {Qt::Key_Down}, {"ComboGame[1]"}},
+        SpeechCase{"EndInGameList", "ComboGame", {Qt::Key_End}, {"ComboGame[3]"}},
+        SpeechCase{"UpAtTheTopOfTheGameList", "ComboGame", {Qt::Key_Up}, {}},
+        SpeechCase{"TabToSongList", "ComboGame", {Qt::Key_Tab}, {"ComboSong", "ComboSong[0]"}},
+        SpeechCase{"DownInSongList", "ComboSong", {Qt::Key_Down}, {"ComboSong[1]"}},
+        SpeechCase{"TabToButton", "ComboSong", {Qt::Key_Tab}, {"Start"}},
+        SpeechCase{"TabBackToGameList", "Start", {Qt::Key_Tab}, {"ComboGame", "ComboGame[0]"}}),
+    [](const auto &info) { return info.param.name; });
 
 // --- Icon ---------------------------------------------------------------------
 

@@ -1,11 +1,11 @@
 #include "LauncherWindow.h"
 
 #include "launcher/WindowLayout.h"
+#include "platform/qt/SpokenComboBox.h"
+#include "platform/qt/SpokenListWidget.h"
 #include "platform/qt/WindowIcon.h"
 
-#include <QComboBox>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -41,7 +41,7 @@ QLabel *makeLabel(const char *caption, QWidget *parent)
 
 QListWidget *makeSongList(QWidget *parent)
 {
-    auto *list = new QListWidget(parent);
+    auto *list = new SpokenListWidget(parent);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     // All entries are one line of text: sparing Qt from measuring each of
     // them makes refilling the list several times faster.
@@ -70,7 +70,7 @@ LauncherWindow::LauncherWindow(PlatformServices &platform, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_comboSong(makeSongList(this))
     , m_start(makeStartButton(this))
-    , m_comboGame(new QComboBox(this))
+    , m_comboGame(new SpokenComboBox(this))
     , m_label4(makeLabel(WindowLayout::Label4Caption, this))
     , m_label3(makeLabel(WindowLayout::Label3Caption, this))
     , m_label2(makeLabel(WindowLayout::Label2Caption, this))
