@@ -13,6 +13,10 @@ inline constexpr unsigned MbIconError = 0x10;      // MB_ICONERROR: the stop ico
 inline constexpr unsigned MbIconInformation = 0x40; // MB_ICONINFORMATION: the information icon
 inline constexpr int SwShowNormal = 1;             // SW_SHOWNORMAL: normal size, activated
 
+// The emulator. It reads its library and its archives in its own folder, so
+// the probe looks for every other file in the folder where it finds this one.
+inline constexpr char EmulatorFileName[] = "m1.exe";
+
 // How an attempt to start a program went. When it did not start, problem says
 // why and what the user can do about it, with lines broken by carriage returns.
 struct StartResult

@@ -2,6 +2,7 @@
 #include "platform/qt/DesktopServices.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -14,6 +15,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <tuple>
+#include <vector>
 
 #include <unistd.h>
 
@@ -84,28 +87,53 @@ TEST_F(ProbeFixture, UnreadableFileIsNotFound)
 {
     if (::geteuid() == 0)
         GTEST_SKIP() << "root reads every file, so an unreadable one cannot be made here";
+    ASSERT_TRUE(writeFile(workingFolder() + "/m1.exe"));
     ASSERT_TRUE(writeFile(workingFolder() + "/vf.zip", "x", QFileDevice::WriteOwner));
     OfStruct buffer;
     EXPECT_EQ(probe("vf.zip", buffer), HFileError);
 }
 
-TEST_F(ProbeFixture, LooksInTheProgramFolderBeforeTheWorkingDirectory)
+TEST_F(ProbeFixture, LooksForTheEmulatorInTheProgramFolderBeforeTheWorkingDirectory)
 {
-    ASSERT_TRUE(writeFile(programFolder() + "/libz.dll"));
-    ASSERT_TRUE(writeFile(workingFolder() + "/libz.dll"));
+    ASSERT_TRUE(writeFile(programFolder() + "/m1.exe"));
+    ASSERT_TRUE(writeFile(workingFolder() + "/m1.exe"));
     OfStruct buffer;
-    ASSERT_GE(probe("libz.dll", buffer), 0);
-    EXPECT_EQ(QFile::decodeName(buffer.szPathName), programFolder() + "/libz.dll");
+    ASSERT_GE(probe("m1.exe", buffer), 0);
+    EXPECT_EQ(QFile::decodeName(buffer.szPathName), programFolder() + "/m1.exe");
     EXPECT_EQ(buffer.cBytes, sizeof(OfStruct));
 }
 
 TEST_F(ProbeFixture, FallsBackToTheWorkingDirectory)
 {
-    ASSERT_TRUE(QDir(programFolder()).mkdir("libz.dll"));
-    ASSERT_TRUE(writeFile(workingFolder() + "/libz.dll"));
+    ASSERT_TRUE(QDir(programFolder()).mkdir("m1.exe"));
+    ASSERT_TRUE(writeFile(workingFolder() + "/m1.exe"));
     OfStruct buffer;
-    ASSERT_GE(probe("libz.dll", buffer), 0);
-    EXPECT_EQ(QFile::decodeName(buffer.szPathName), workingFolder() + "/libz.dll");
+    ASSERT_GE(probe("m1.exe", buffer), 0);
+    EXPECT_EQ(QFile::decodeName(buffer.szPathName), workingFolder() + "/m1.exe");
+}
+
+// The emulator reads its library and archives in its own folder: a copy
+// earlier in the search does not count.
+TEST_F(ProbeFixture, FindsEveryOtherFileBesideTheEmulatorOnly)
+{
+    ASSERT_TRUE(writeFile(workingFolder() + "/m1.exe"));
+    ASSERT_TRUE(writeFile(programFolder() + "/libz.dll"));
+    ASSERT_TRUE(writeFile(programFolder() + "/vf.zip"));
+    ASSERT_TRUE(writeFile(workingFolder() + "/vf.zip"));
+    OfStruct buffer;
+    EXPECT_EQ(probe("libz.dll", buffer), HFileError);
+    EXPECT_EQ(buffer.nErrCode, 2);
+    ASSERT_GE(probe("vf.zip", buffer), 0);
+    EXPECT_EQ(QFile::decodeName(buffer.szPathName), workingFolder() + "/vf.zip");
+}
+
+TEST_F(ProbeFixture, FindsNothingElseWithoutTheEmulator)
+{
+    ASSERT_TRUE(writeFile(programFolder() + "/libz.dll"));
+    ASSERT_TRUE(writeFile(workingFolder() + "/vf.zip"));
+    OfStruct buffer;
+    EXPECT_EQ(probe("libz.dll", buffer), HFileError);
+    EXPECT_EQ(probe("vf.zip", buffer), HFileError);
 }
 
 TEST_F(ProbeFixture, LeavesNoDescriptorOpen)
@@ -121,6 +149,69 @@ TEST_F(ProbeFixture, LeavesNoDescriptorOpen)
     }
     EXPECT_EQ(openDescriptors(), before);
 }
+
+// --- The folders searched by default ----------------------------------------------
+
+struct DataFolderCase
+{
+    const char *name;
+    const char *dataHome;  // XDG_DATA_HOME, or unset
+    const char *dataDirs;  // XDG_DATA_DIRS, or unset
+    QStringList expected;  // after the launcher's folder and the working directory
+};
+
+class DefaultSearchFolders : public ::testing::TestWithParam<DataFolderCase>
+{
+protected:
+    void SetUp() override
+    {
+        for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS"})
+            m_saved.emplace_back(name, qgetenv(name), qEnvironmentVariableIsSet(name));
+    }
+    void TearDown() override
+    {
+        for (const auto &[name, value, set] : m_saved) {
+            if (set)
+                qputenv(name, value);
+            else
+                qunsetenv(name);
+        }
+    }
+
+    static void setOrUnset(const char *name, const char *value)
+    {
+        if (value)
+            qputenv(name, value);
+        else
+            qunsetenv(name);
+    }
+
+private:
+    std::vector<std::tuple<const char *, QByteArray, bool>> m_saved;
+};
+
+TEST_P(DefaultSearchFolders, AreTheLaunchersTheWorkingOnesThenCorvalenInEachDataFolder)
+{
+    const DataFolderCase &c = GetParam();
+    qputenv("HOME", "/home/user");
+    setOrUnset("XDG_DATA_HOME", c.dataHome);
+    setOrUnset("XDG_DATA_DIRS", c.dataDirs);
+
+    EXPECT_EQ(DesktopServices::defaultSearchFolders(),
+              QStringList({QCoreApplication::applicationDirPath(), QDir::currentPath()}) + c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(DesktopServices, DefaultSearchFolders,
+    ::testing::Values(
+        DataFolderCase{"Unset", nullptr, nullptr,
+                       {"/home/user/.local/share/corvalen", "/usr/local/share/corvalen", "/usr/share/corvalen"}},
+        DataFolderCase{"Empty", "", "",
+                       {"/home/user/.local/share/corvalen", "/usr/local/share/corvalen", "/usr/share/corvalen"}},
+        DataFolderCase{"Set", "/data/home", "/opt/share:/usr/share",
+                       {"/data/home/corvalen", "/opt/share/corvalen", "/usr/share/corvalen"}},
+        DataFolderCase{"RelativeOnesIgnored", "data/home", "share::/usr/share/:relative",
+                       {"/home/user/.local/share/corvalen", "/usr/share/corvalen"}}),
+    [](const auto &info) { return info.param.name; });
 
 // --- Message box --------------------------------------------------------------
 

@@ -96,8 +96,8 @@ private:
     QTimer m_timer;
 };
 
-// A launcher folder and a working directory in a temporary folder, a
-// stand-in terminal, and the real window over the real desktop services.
+// A launcher folder, a working directory and a data folder in a temporary
+// folder, a stand-in terminal, and the real window over the real desktop services.
 class LauncherFixture : public ::testing::Test
 {
 protected:
@@ -106,6 +106,8 @@ protected:
         ASSERT_TRUE(m_root.isValid());
         m_previousDirectory = QDir::currentPath();
         ASSERT_NO_FATAL_FAILURE(makeFolders(QStringLiteral("launcher"), QStringLiteral("working")));
+        m_dataFolder = m_root.path() + "/data/corvalen";
+        ASSERT_TRUE(QDir().mkpath(m_dataFolder));
         ASSERT_TRUE(writeExecutable(m_root.path() + "/terminal", StandInTerminal));
     }
 
@@ -128,9 +130,11 @@ protected:
     }
 
     // Puts the six files in the folder, the emulator as the stand-in.
-    void putAllFiles(const QString &folder)
+    void putAllFiles(const QString &folder) { putFiles(folder, AllFiles); }
+
+    void putFiles(const QString &folder, const QStringList &names)
     {
-        for (const QString &name : AllFiles) {
+        for (const QString &name : names) {
             if (name == QLatin1String("m1.exe")) {
                 ASSERT_TRUE(writeExecutable(folder + "/m1.exe", StandInEmulator));
             } else {
@@ -147,7 +151,11 @@ protected:
 
     QString emulatorFolder() const
     {
-        return QFileInfo::exists(m_launcherFolder + "/m1.exe") ? m_launcherFolder : m_workingFolder;
+        for (const QString &folder : searchFolders()) {
+            if (QFileInfo::exists(folder + "/m1.exe"))
+                return folder;
+        }
+        return {};
     }
 
     QStringList startedFiles() const
@@ -181,12 +189,14 @@ protected:
 
     LauncherWindow &openLauncher()
     {
-        m_services.emplace(QStringList{m_launcherFolder, QDir::currentPath()}, QStringList{m_root.path() + "/terminal"});
+        m_services.emplace(searchFolders(), QStringList{m_root.path() + "/terminal"});
         m_window.emplace(*m_services);
         m_window->load();
         m_window->show();
         return *m_window;
     }
+
+    QStringList searchFolders() const { return {m_launcherFolder, QDir::currentPath(), m_dataFolder}; }
 
     template<typename T>
     T *control(const char *name)
@@ -202,6 +212,7 @@ protected:
     QString m_previousDirectory;
     QString m_launcherFolder;
     QString m_workingFolder;
+    QString m_dataFolder;
     bool m_hanging = false;
     std::optional<DesktopServices> m_services;
     std::optional<LauncherWindow> m_window;
@@ -335,6 +346,100 @@ std::vector<BadFileCase> badFileCases()
 
 INSTANTIATE_TEST_SUITE_P(Launcher, BadFile, ::testing::ValuesIn(badFileCases()),
                          [](const auto &info) { return info.param.name; });
+
+// --- Files spread over the folders searched -----------------------------------------
+
+enum class Place { Launcher, Working, Data };
+
+struct LayoutCase
+{
+    const char *name;
+    Place emulator;
+    Place library;
+    Place archives;
+    const char *endMessage;  // the message the launcher ends with, or none when its window opens
+};
+
+class Layout : public LauncherFixture, public ::testing::WithParamInterface<LayoutCase>
+{
+protected:
+    QString folder(Place place) const
+    {
+        const QString folders[] = {m_launcherFolder, m_workingFolder, m_dataFolder};
+        return folders[int(place)];
+    }
+};
+
+// The emulator is found wherever the search finds it; its library and the
+// archives count only beside it, where it runs and reads them.
+TEST_P(Layout, CountsTheLibraryAndArchivesBesideTheEmulatorOnly)
+{
+    const LayoutCase &c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(putFiles(folder(c.emulator), {"m1.exe"}));
+    ASSERT_NO_FATAL_FAILURE(putFiles(folder(c.library), {"libz.dll"}));
+    ASSERT_NO_FATAL_FAILURE(putFiles(folder(c.archives), AllFiles.mid(2)));
+
+    if (c.endMessage) {
+        EXPECT_EXIT(
+            {
+                BoxWatcher watcher;
+                openLauncher();
+                std::fputs("the window opened\n", stderr);
+            },
+            ::testing::ExitedWithCode(1), HasSubstr(std::string("Missing essential file: ") + c.endMessage));
+        return;
+    }
+
+    BoxWatcher watcher;
+    openLauncher();
+    const bool available = c.archives == c.emulator;
+    for (int g = 0; g < comboGame()->count(); ++g)
+        EXPECT_EQ(comboGame()->itemText(g).endsWith("  (n/a)"), !available) << comboGame()->itemText(g).toStdString();
+    EXPECT_EQ(start()->isEnabled(), available);
+    EXPECT_TRUE(watcher.boxes.empty());
+    if (!available)
+        return;
+
+    QTest::mouseClick(start(), Qt::LeftButton);
+    ASSERT_TRUE(waitForStarts(1));
+    EXPECT_EQ(startRecord(startedEmulators().value(0)), QStringList({folder(c.emulator), "0", "1"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Launcher, Layout,
+    ::testing::Values(
+        LayoutCase{"EmulatorBesideLauncherWithTheRest", Place::Launcher, Place::Launcher, Place::Launcher, nullptr},
+        LayoutCase{"EmulatorBesideLauncherTheRestInWorkingDirectory", Place::Launcher, Place::Working, Place::Working,
+                   "libz.dll not found"},
+        LayoutCase{"EmulatorBesideLauncherArchivesInWorkingDirectory", Place::Launcher, Place::Launcher,
+                   Place::Working, nullptr},
+        LayoutCase{"EmulatorInWorkingDirectoryWithTheRest", Place::Working, Place::Working, Place::Working, nullptr},
+        LayoutCase{"EmulatorInWorkingDirectoryTheRestBesideLauncher", Place::Working, Place::Launcher,
+                   Place::Launcher, "libz.dll not found"},
+        LayoutCase{"EmulatorInWorkingDirectoryArchivesBesideLauncher", Place::Working, Place::Working,
+                   Place::Launcher, nullptr},
+        LayoutCase{"EmulatorInDataFolderWithTheRest", Place::Data, Place::Data, Place::Data, nullptr},
+        LayoutCase{"EmulatorInDataFolderTheRestInWorkingDirectory", Place::Data, Place::Working, Place::Working,
+                   "libz.dll not found"},
+        LayoutCase{"EmulatorInDataFolderArchivesInWorkingDirectory", Place::Data, Place::Data, Place::Working,
+                   nullptr}),
+    [](const auto &info) { return info.param.name; });
+
+// With an emulator in two folders, the first one found decides both where
+// the rest is looked for and which one is started.
+TEST_F(LauncherFixture, TheFirstEmulatorFoundIsTheOneProbedBesideAndStarted)
+{
+    ASSERT_NO_FATAL_FAILURE(putFiles(m_launcherFolder, {"m1.exe", "libz.dll", "vrracin.zip"}));
+    ASSERT_NO_FATAL_FAILURE(putAllFiles(m_dataFolder));
+    BoxWatcher watcher;
+    openLauncher();
+    EXPECT_EQ(comboGame()->itemText(0), "(0)  Virtua Racing");
+    EXPECT_EQ(comboGame()->itemText(1), "(1)  Virtua Fighter  (n/a)");
+
+    QTest::mouseClick(start(), Qt::LeftButton);
+    ASSERT_TRUE(waitForStarts(1));
+    EXPECT_EQ(startRecord(startedEmulators().value(0)), QStringList({m_launcherFolder, "0", "1"}));
+    EXPECT_TRUE(QDir(m_dataFolder).entryList({QStringLiteral("started-*")}, QDir::Files).isEmpty());
+}
 
 // --- Folder names that a shell would read as code ----------------------------------
 

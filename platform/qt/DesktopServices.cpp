@@ -61,7 +61,16 @@ const char *const TerminalScript =
 
 QStringList DesktopServices::defaultSearchFolders()
 {
-    return {QCoreApplication::applicationDirPath(), QDir::currentPath()};
+    QStringList folders = {QCoreApplication::applicationDirPath(), QDir::currentPath()};
+    // Started from its menu entry, the launcher runs in the home folder: M1
+    // also has a folder of its own in the user's and the system's data folders.
+    QStringList dataFolders = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+    // Qt takes XDG_DATA_HOME as it is, but a relative one means the default.
+    if (!dataFolders.isEmpty() && QDir::isRelativePath(dataFolders.first()))
+        dataFolders.first() = QDir::homePath() + QStringLiteral("/.local/share");
+    for (const QString &dataFolder : std::as_const(dataFolders))
+        folders << QDir(dataFolder).filePath(QStringLiteral("corvalen"));
+    return folders;
 }
 
 QStringList DesktopServices::defaultTerminals()
@@ -80,7 +89,8 @@ int DesktopServices::ProbeFile(const std::string &fileName, OfStruct &buffer, un
     // Only existence is ever asked for, so every probe is an OF_EXIST probe.
     buffer = OfStruct{};
     buffer.cBytes = sizeof(OfStruct);
-    const QString path = locate(QString::fromStdString(fileName));
+    const QString name = QString::fromStdString(fileName);
+    const QString path = name == QLatin1String(EmulatorFileName) ? locate(name) : locateBesideEmulator(name);
     if (path.isEmpty()) {
         buffer.nErrCode = ErrorFileNotFound;
         return HFileError;
@@ -176,6 +186,15 @@ QString DesktopServices::locate(const QString &fileName) const
             return path;
     }
     return {};
+}
+
+QString DesktopServices::locateBesideEmulator(const QString &fileName) const
+{
+    const QString emulator = locate(QLatin1String(EmulatorFileName));
+    if (emulator.isEmpty())
+        return {};
+    const QString path = QFileInfo(emulator).dir().filePath(fileName);
+    return isReadableRegularFile(path) ? path : QString();
 }
 
 bool DesktopServices::isFolderInSearchPath(const QString &fileName) const

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 #include <vector>
 
 // OfStruct stands in for OFSTRUCT in the core, which knows no Windows
@@ -52,12 +54,12 @@ std::wstring folderOf(const std::wstring &path)
     return path.substr(0, separator == 2 && path[1] == L':' ? 3 : separator);
 }
 
-// The folders in which OpenFile looks for a bare name, in its order.
-std::vector<std::wstring> searchFolders()
+// The folders in which both OpenFile and the loader look for a bare name
+// after the program's own folder and the working directory, in their order:
+// the system folder, the Windows folder and PATH.
+std::vector<std::wstring> systemFolders()
 {
     std::vector<std::wstring> folders = {
-        folderOf(filledText([](wchar_t *text, DWORD size) { return GetModuleFileNameW(nullptr, text, size); })),
-        filledText([](wchar_t *text, DWORD size) { return GetCurrentDirectoryW(size, text); }),
         filledText([](wchar_t *text, DWORD size) { return GetSystemDirectoryW(text, UINT(size)); }),
         filledText([](wchar_t *text, DWORD size) { return GetWindowsDirectoryW(text, UINT(size)); }),
     };
@@ -75,12 +77,23 @@ std::vector<std::wstring> searchFolders()
     return folders;
 }
 
-// The full path of the first file of that name in the search folders, or
-// nothing. Only a file counts, not a folder; nothing is opened, and letter
-// case does not matter, as everywhere on Windows.
-std::wstring findFile(const std::wstring &name)
+// The folders in which OpenFile looks for a bare name, in its order.
+std::vector<std::wstring> searchFolders()
 {
-    for (const std::wstring &folder : searchFolders()) {
+    std::vector<std::wstring> folders = {
+        folderOf(filledText([](wchar_t *text, DWORD size) { return GetModuleFileNameW(nullptr, text, size); })),
+        filledText([](wchar_t *text, DWORD size) { return GetCurrentDirectoryW(size, text); }),
+    };
+    std::ranges::move(systemFolders(), std::back_inserter(folders));
+    return folders;
+}
+
+// The full path of the first file of that name in the folders, or nothing.
+// Only a file counts, not a folder; nothing is opened, and letter case does
+// not matter, as everywhere on Windows.
+std::wstring findFileIn(const std::wstring &name, const std::vector<std::wstring> &folders)
+{
+    for (const std::wstring &folder : folders) {
         if (folder.empty())
             continue;
         const bool separated = folder.back() == L'\\' || folder.back() == L'/';
@@ -90,6 +103,37 @@ std::wstring findFile(const std::wstring &name)
             return path;
     }
     return {};
+}
+
+// Where OpenFile finds a bare name: the emulator is looked for there, and
+// started from there.
+std::wstring findFile(const std::wstring &name)
+{
+    return findFileIn(name, searchFolders());
+}
+
+bool sameName(std::wstring_view name, std::wstring_view other)
+{
+    return CompareStringOrdinal(name.data(), int(name.size()), other.data(), int(other.size()), TRUE) == CSTR_EQUAL;
+}
+
+bool isLibrary(std::wstring_view name)
+{
+    constexpr std::wstring_view extension = L".dll";
+    return name.size() > extension.size() && sameName(name.substr(name.size() - extension.size()), extension);
+}
+
+// Where the emulator finds a file it needs: everything in its own folder, and
+// a library also where the loader looks for the emulator's libraries after it.
+std::wstring findBesideEmulator(const std::wstring &name)
+{
+    const std::wstring emulator = findFile(toWide(EmulatorFileName));
+    if (emulator.empty())
+        return {};
+    std::vector<std::wstring> folders = {folderOf(emulator)};
+    if (isLibrary(name))
+        std::ranges::move(systemFolders(), std::back_inserter(folders));
+    return findFileIn(name, folders);
 }
 
 // Writes a path into OFSTRUCT's 8-bit field; one that does not fit is cut
@@ -145,11 +189,14 @@ std::string startProblem(const std::string &program, DWORD error)
 
 // OpenFile itself takes only 8-bit names and paths of up to 128 characters:
 // a file in a deep folder, or in one whose name is outside the code page,
-// would count as missing. Its search is made here in wide characters. The
-// launcher only ever asks whether a file is there (OF_EXIST).
+// would count as missing. Its search is made here in wide characters, for
+// the emulator; every other file is looked for where the emulator, started
+// in its own folder, will look for it. The launcher only ever asks whether
+// a file is there (OF_EXIST).
 int WindowsServices::ProbeFile(const std::string &fileName, OfStruct &buffer, unsigned)
 {
-    const std::wstring path = findFile(toWide(fileName));
+    const std::wstring name = toWide(fileName);
+    const std::wstring path = sameName(name, toWide(EmulatorFileName)) ? findFile(name) : findBesideEmulator(name);
     buffer.cBytes = sizeof(OFSTRUCT);
     if (path.empty()) {
         buffer.fFixedDisk = 0;

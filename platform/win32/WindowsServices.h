@@ -4,8 +4,11 @@
 
 // The launcher's services as the Windows functions themselves: the search
 // of OpenFile for the probe, MessageBoxW, CreateProcessW and ExitProcess.
-// Bare names are found where OpenFile looks for them: the program's own
-// folder first, then the working directory, the system folders and PATH.
+// The emulator is found where OpenFile looks for a bare name: the program's
+// own folder first, then the working directory, the system folders and PATH.
+// Its library and archives are found where the emulator, run in its own
+// folder, finds them: in that folder, and a library also where the loader
+// looks after it, in the system folders and PATH.
 class WindowsServices : public PlatformServices
 {
 public:

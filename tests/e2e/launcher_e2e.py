@@ -314,23 +314,37 @@ class LauncherScenario(unittest.TestCase):
     """Starts the launcher in a folder of its own holding the given files."""
 
     def open_launcher(self, files):
+        """Starts the launcher in a folder that holds the files."""
         self.folder = tempfile.mkdtemp(prefix="launch-", dir=FOLDER)
-        self.record = os.path.join(self.folder, "m1-was-started-with")
+        self.put_files(self.folder, files)
+        self.start_launcher(self.folder)
+
+    def put_files(self, folder, files):
+        """Puts the files in the folder; M1 records its start there."""
+        self.record = os.path.join(folder, "m1-was-started-with")
         for name in files:
             contents = M1_STANDIN.format(record=self.record) if name == "m1.exe" else ""
-            self.write(os.path.join(self.folder, name), contents)
+            self.write(os.path.join(folder, name), contents)
 
-        standins = os.path.join(self.folder, "standins")
-        os.mkdir(standins)
-        self.write(os.path.join(standins, "x-terminal-emulator"), TERMINAL_STANDIN)
+    def start_launcher(self, working_directory, **environment_changes):
+        """Starts the launcher. M1 is not looked for in the data folder of
+        whoever runs the test, unless the changes to its environment say so."""
+        helpers = tempfile.mkdtemp(prefix="helpers-", dir=FOLDER)
+        self.write(os.path.join(helpers, "x-terminal-emulator"), TERMINAL_STANDIN)
 
         environment = dict(os.environ)
-        environment.update(PATH=standins + os.pathsep + environment["PATH"],
+        environment.update(PATH=helpers + os.pathsep + environment["PATH"],
                            QT_QPA_PLATFORM=DESKTOP.platform,
-                           QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+                           QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                           XDG_DATA_HOME=os.path.join(helpers, "data"))
         environment.pop("QT_SCALE_FACTOR", None)
-        self.output = open(os.path.join(self.folder, "launcher-output"), "w+")
-        self.launcher = subprocess.Popen([CORVALEN], cwd=self.folder, env=environment,
+        for name, value in environment_changes.items():
+            if value is None:
+                environment.pop(name, None)
+            else:
+                environment[name] = value
+        self.output = open(os.path.join(helpers, "launcher-output"), "w+")
+        self.launcher = subprocess.Popen([CORVALEN], cwd=working_directory, env=environment,
                                          stdout=self.output, stderr=subprocess.STDOUT)
         self.addCleanup(self.close_launcher)
         self.application = wait_for("the launcher on the accessibility bus", self.find_application)
@@ -453,6 +467,34 @@ class ArchiveMissing(LauncherScenario):
         self.assertFalse(has_state(launch, pyatspi.STATE_ENABLED))
         self.assertFalse(has_state(find(window, "list", "Song"), pyatspi.STATE_ENABLED))
         self.assertIsNone(self.launcher.poll())
+
+
+class MenuStart(LauncherScenario):
+    """Started as its menu entry starts it: in the home folder, which holds
+    nothing of M1's, with M1 and its files in the user's data folder."""
+
+    def start_from_menu(self, m1_folder):
+        self.put_files(m1_folder, ALL_FILES)
+        self.start_launcher(self.home, HOME=self.home, XDG_DATA_HOME=None)
+        self.top_level(MAIN_TITLE)
+        DESKTOP.press(MAIN_TITLE, "Down", "Down", "Tab", *["Down"] * 8, "Tab", "space")
+        wait_for("M1 to be started", lambda: os.path.exists(self.record))
+        with open(self.record) as record:
+            self.assertEqual(record.read().splitlines(), ["2", "9", os.path.realpath(m1_folder)])
+
+    def setUp(self):
+        self.home = tempfile.mkdtemp(prefix="home-", dir=FOLDER)
+        self.data_folder = os.path.join(self.home, ".local", "share", "corvalen")
+        os.makedirs(os.path.dirname(self.data_folder))
+
+    def test_m1_in_the_data_folder_launches_there(self):
+        os.mkdir(self.data_folder)
+        self.start_from_menu(self.data_folder)
+
+    def test_m1_in_a_folder_the_data_folder_links_to_launches_there(self):
+        m1_folder = tempfile.mkdtemp(prefix="m1-", dir=FOLDER)
+        os.symlink(m1_folder, self.data_folder)
+        self.start_from_menu(self.data_folder)
 
 
 class EmulatorMissing(LauncherScenario):

@@ -1,4 +1,7 @@
+#include "FakeControls.h"
+#include "FakePlatform.h"
 #include "TestFolder.h"
+#include "launcher/Form1.h"
 #include "platform/win32/TextConversion.h"
 #include "platform/win32/WindowsServices.h"
 
@@ -69,6 +72,7 @@ TEST_P(ProbeFileTest, FindsOnlyFilesAndFillsTheRecordAsOpenFile)
     const fs::path folderPath = folder.path() / probe.folder;
     fs::create_directories(folderPath);
     fs::current_path(folderPath);
+    ASSERT_TRUE(TestFolder::writeFile(folderPath / "m1.exe"));
     if (probe.isFolder) {
         fs::create_directory(folderPath / probe.onDisk);
     } else if (*probe.onDisk) {
@@ -108,37 +112,206 @@ INSTANTIATE_TEST_SUITE_P(
                       ProbeCase{"NonAsciiFolder", NonAsciiFolder, L"vf.zip", false, true}),
     [](auto &i) { return i.param.name; });
 
-// A file of the same name in each place OpenFile searches; each time the
-// first is taken away, the next one is found.
-TEST_F(WindowsServicesTest, ProbeSearchesInOpenFilesOrder)
+// Files put in the test's places, taken away again however the test ends.
+class PlacedFiles
 {
-    const std::string name = "probe-order-" + std::to_string(GetCurrentProcessId()) + ".zip";
-    wchar_t systemFolder[MAX_PATH];
-    wchar_t windowsFolder[MAX_PATH];
-    GetSystemDirectoryW(systemFolder, MAX_PATH);
-    GetWindowsDirectoryW(windowsFolder, MAX_PATH);
-    const fs::path onPath = folder.path() / "on-path";
-    fs::create_directory(onPath);
-    fs::create_directory(folder.path() / "working");
-    fs::current_path(folder.path() / "working");
-    wchar_t path[4096];
-    GetEnvironmentVariableW(L"PATH", path, 4096);
-    SetEnvironmentVariableW(L"PATH", (L"C:\\nowhere;\"" + onPath.wstring() + L"\";" + path).c_str());
-
-    const std::vector<fs::path> places = {TestFolder::programFolder() / name, folder.path() / "working" / name,
-                                          fs::path(systemFolder) / name, fs::path(windowsFolder) / name,
-                                          onPath / name};
-    for (const fs::path &place : places)
-        ASSERT_TRUE(TestFolder::writeFile(place));
-    for (const fs::path &place : places) {
-        const int result = services.ProbeFile(name, buffer, OfExist);
-        EXPECT_GE(result, 0);
-        EXPECT_EQ(fs::path(buffer.szPathName), place);
-        fs::remove(place);
+public:
+    PlacedFiles() = default;
+    PlacedFiles(const PlacedFiles &) = delete;
+    PlacedFiles &operator=(const PlacedFiles &) = delete;
+    ~PlacedFiles()
+    {
+        for (const fs::path &path : m_paths) {
+            std::error_code ignored;
+            fs::remove(path, ignored);
+        }
     }
-    EXPECT_EQ(services.ProbeFile(name, buffer, OfExist), HFileError);
-    SetEnvironmentVariableW(L"PATH", path);
+
+    ::testing::AssertionResult put(const fs::path &path)
+    {
+        m_paths.push_back(path);
+        return TestFolder::writeFile(path);
+    }
+
+private:
+    std::vector<fs::path> m_paths;
+};
+
+// The folders after the working directory in which OpenFile and the loader
+// look: the system folder, the Windows folder, and a folder on PATH, put
+// after one that does not exist and in quotes.
+class SearchFolders : public WindowsServicesTest
+{
+protected:
+    void SetUp() override
+    {
+        wchar_t text[MAX_PATH];
+        GetSystemDirectoryW(text, MAX_PATH);
+        systemFolder = text;
+        GetWindowsDirectoryW(text, MAX_PATH);
+        windowsFolder = text;
+        onPath = folder.path() / "on-path";
+        fs::create_directory(onPath);
+        fs::create_directory(folder.path() / "working");
+        fs::current_path(folder.path() / "working");
+        m_path.resize(GetEnvironmentVariableW(L"PATH", nullptr, 0));
+        GetEnvironmentVariableW(L"PATH", m_path.data(), DWORD(m_path.size()));
+        SetEnvironmentVariableW(L"PATH", (L"C:\\nowhere;\"" + onPath.wstring() + L"\";" + m_path).c_str());
+    }
+    void TearDown() override { SetEnvironmentVariableW(L"PATH", m_path.c_str()); }
+
+    // Puts the file in each place, then takes them away one by one: each
+    // time, the next place is the one found, and at the end none.
+    void expectFoundInTurn(const std::string &name, const std::vector<fs::path> &places)
+    {
+        PlacedFiles files;
+        for (const fs::path &place : places)
+            ASSERT_TRUE(files.put(place / toWide(name)));
+        for (const fs::path &place : places) {
+            EXPECT_GE(services.ProbeFile(name, buffer, OfExist), 0);
+            EXPECT_EQ(fs::path(buffer.szPathName), place / toWide(name));
+            fs::remove(place / toWide(name));
+        }
+        EXPECT_EQ(services.ProbeFile(name, buffer, OfExist), HFileError);
+    }
+
+    fs::path systemFolder;
+    fs::path windowsFolder;
+    fs::path onPath;
+
+private:
+    std::wstring m_path;
+};
+
+TEST_F(SearchFolders, EmulatorIsFoundInOpenFilesOrder)
+{
+    expectFoundInTurn("m1.exe", {TestFolder::programFolder(), folder.path() / "working", systemFolder,
+                                 windowsFolder, onPath});
 }
+
+// The emulator runs in its own folder, where the loader looks for its
+// libraries first, then in the system folder, the Windows folder and PATH;
+// never beside the launcher.
+TEST_F(SearchFolders, LibraryIsFoundWhereTheLoaderFindsItForTheEmulator)
+{
+    PlacedFiles files;
+    ASSERT_TRUE(files.put(onPath / "m1.exe"));
+    const std::string name = "loader-order-" + std::to_string(GetCurrentProcessId()) + ".DLL";
+    ASSERT_TRUE(files.put(TestFolder::programFolder() / name));
+    ASSERT_TRUE(files.put(folder.path() / "working" / name));
+    expectFoundInTurn(name, {onPath, systemFolder, windowsFolder});
+}
+
+TEST_F(SearchFolders, ArchiveIsFoundBesideTheEmulatorOnly)
+{
+    PlacedFiles files;
+    ASSERT_TRUE(files.put(folder.path() / "working" / "m1.exe"));
+    const std::string name = "archive-" + std::to_string(GetCurrentProcessId()) + ".zip";
+    for (const fs::path &place : {TestFolder::programFolder(), systemFolder, windowsFolder, onPath})
+        ASSERT_TRUE(files.put(place / name));
+    EXPECT_EQ(services.ProbeFile(name, buffer, OfExist), HFileError);
+    EXPECT_EQ(buffer.szPathName[0], '\0');
+    ASSERT_TRUE(files.put(folder.path() / "working" / name));
+    EXPECT_GE(services.ProbeFile(name, buffer, OfExist), 0);
+    EXPECT_EQ(fs::path(buffer.szPathName), folder.path() / "working" / name);
+}
+
+TEST_F(SearchFolders, NothingElseIsFoundWithoutTheEmulator)
+{
+    PlacedFiles files;
+    ASSERT_TRUE(files.put(folder.path() / "working" / "libz.dll"));
+    ASSERT_TRUE(files.put(folder.path() / "working" / "vf.zip"));
+    EXPECT_EQ(services.ProbeFile("libz.dll", buffer, OfExist), HFileError);
+    EXPECT_EQ(services.ProbeFile("vf.zip", buffer, OfExist), HFileError);
+}
+
+// --- The launcher over the probe ----------------------------------------------
+
+// The launcher's logic over the real probe, with its messages and its end
+// recorded as the fakes record them.
+class ProbingPlatform : public FakePlatform
+{
+public:
+    int ProbeFile(const std::string &fileName, OfStruct &buffer, unsigned style) override
+    {
+        return m_services.ProbeFile(fileName, buffer, style);
+    }
+
+private:
+    WindowsServices m_services;
+};
+
+enum class Place { Launcher, Working };
+
+struct LayoutCase
+{
+    const char *name;
+    Place emulator;
+    Place library;
+    Place archives;
+    const char *endMessage;  // the message the launcher ends with, or none when its window opens
+};
+
+class Layout : public WindowsServicesTest, public ::testing::WithParamInterface<LayoutCase>
+{
+protected:
+    fs::path place(Place where) const { return where == Place::Launcher ? TestFolder::programFolder() : folder.path(); }
+
+    PlacedFiles files;
+    EventLog log;
+    FakeList comboGame{"ComboGame", log};
+    FakeList comboSong{"ComboSong", log};
+    FakeButton start{"Start", log};
+    ProbingPlatform platform;
+    Form1 form{comboGame, comboSong, start, platform};
+};
+
+TEST_P(Layout, CountsTheLibraryAndArchivesWhereTheEmulatorFindsThem)
+{
+    const LayoutCase &c = GetParam();
+    ASSERT_TRUE(files.put(place(c.emulator) / "m1.exe"));
+    ASSERT_TRUE(files.put(place(c.library) / "libz.dll"));
+    for (const char *archive : {"vrracin.zip", "vf.zip", "DaytonaUSA_Soundroms.zip", "VirtuaCop.zip"})
+        ASSERT_TRUE(files.put(place(c.archives) / archive));
+
+    bool ended = false;
+    try {
+        form.Form_Load();
+    } catch (const ProgramEnded &) {
+        ended = true;
+    }
+
+    if (c.endMessage) {
+        EXPECT_TRUE(ended);
+        ASSERT_EQ(platform.messages.size(), 1u);
+        EXPECT_EQ(platform.messages[0].text, c.endMessage);
+        EXPECT_TRUE(comboGame.entries.empty());
+        return;
+    }
+    EXPECT_FALSE(ended);
+    EXPECT_TRUE(platform.messages.empty());
+    const bool available = c.archives == c.emulator;
+    const std::string notAvailable = available ? "" : "  (n/a)";
+    EXPECT_EQ(comboGame.entries,
+              std::vector<std::string>({"(0)  Virtua Racing" + notAvailable, "(1)  Virtua Fighter" + notAvailable,
+                                        "(2)  Daytona USA" + notAvailable, "(3)  Virtua Cop" + notAvailable}));
+    EXPECT_EQ(start.enabled, available);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Launcher, Layout,
+    ::testing::Values(
+        LayoutCase{"EmulatorBesideLauncherWithTheRest", Place::Launcher, Place::Launcher, Place::Launcher, nullptr},
+        LayoutCase{"EmulatorBesideLauncherTheRestInWorkingDirectory", Place::Launcher, Place::Working, Place::Working,
+                   "libz.dll not found"},
+        LayoutCase{"EmulatorBesideLauncherArchivesInWorkingDirectory", Place::Launcher, Place::Launcher,
+                   Place::Working, nullptr},
+        LayoutCase{"EmulatorInWorkingDirectoryWithTheRest", Place::Working, Place::Working, Place::Working, nullptr},
+        LayoutCase{"EmulatorInWorkingDirectoryTheRestBesideLauncher", Place::Working, Place::Launcher,
+                   Place::Launcher, "libz.dll not found"},
+        LayoutCase{"EmulatorInWorkingDirectoryArchivesBesideLauncher", Place::Working, Place::Working,
+                   Place::Launcher, nullptr}),
+    [](auto &i) { return i.param.name; });
 
 // --- Program start ----------------------------------------------------------
 

@@ -15,6 +15,9 @@
 #   deep-folder     everything in a folder whose name has 200 characters, the launcher
 #                   started from another folder: game 3 launches, in that folder
 #   non-ascii-folder the same in a folder named "Музыка 音楽"
+#   split-folders   m1.exe and libz.dll in the working directory, the archives only beside
+#                   corvalen.exe: the window opens, and choosing game 1 brings up
+#                   "Missing ROM file"
 set -uo pipefail
 
 case_name=$1
@@ -123,6 +126,11 @@ case $case_name in
     launch | m1-gone | focus | deep-folder | non-ascii-folder) cp "$standin" "$folder/m1.exe" ;;
     missing-archive) cp "$standin" "$folder/m1.exe"; rm "$folder/DaytonaUSA_Soundroms.zip" ;;
     missing-m1) ;;
+    split-folders)
+        mkdir "$work/m1"
+        cp "$standin" "$work/m1/m1.exe"
+        mv "$folder/libz.dll" "$work/m1/"
+        ;;
     *) fail "unknown case" ;;
 esac
 
@@ -139,6 +147,7 @@ export DISPLAY=:$(head -n1 "$work/display")
 # whose "Start in" is elsewhere does.
 case $case_name in
     deep-folder | non-ascii-folder) cd "$work" ;;
+    split-folders) cd "$work/m1" ;;
     *) cd "$folder" ;;
 esac
 WINE_RUN_DISPLAY=current WINE_RUN_TIMEOUT=90 setsid "$wine_run" "$prefix" "$folder/corvalen.exe" \
@@ -236,6 +245,24 @@ case $case_name in
 0 2"
         close_launcher "$window"
         await_end || fail "the launcher ended with status $?, not 0"
+        ;;
+    split-folders)
+        window=$(await_window "Corvalen 0.5 r2")
+        [ -n "$window" ] || fail "the launcher window did not appear (libz.dll not found beside m1.exe?)"
+        press "$window" Down
+        box=$(await_window "Missing ROM file")
+        [ -n "$box" ] || fail "no Missing ROM file message: the archives beside the launcher counted"
+        press "$box" Return
+        for _ in $(seq 100); do
+            xdotool search --onlyvisible --name "^Missing ROM file\$" >/dev/null 2>&1 || break
+            sleep 0.1
+        done
+        xdotool search --onlyvisible --name "^Missing ROM file\$" >/dev/null 2>&1 && fail "the message stayed open"
+        kill -0 "$app_pid" 2>/dev/null || fail "the launcher ended"
+        [ -e "$work/m1/m1-args.txt" ] && fail "something was started"
+        # No game can be launched, so the focus cannot leave the game list,
+        # where Wine's drop-down keeps Alt+F4 from closing the window: the
+        # clean-up ends the launcher.
         ;;
     deep-folder | non-ascii-folder)
         window=$(await_window "Corvalen 0.5 r2")
