@@ -4,16 +4,22 @@
 #   corvalen-e2e.sh <case> <corvalen.exe> <stand-in m1.exe> <wine-run> <wine prefix>
 # Cases:
 #   launch          all files there: game 2, song entry 9, Launch M1 starts "m1.exe 2 9"
-#   missing-archive game 2's archive missing: choosing it brings up "Missing ROM file";
-#                   after OK the arrow keys work at once, and Enter launches game 3
+#   missing-archive game 2's archive missing: choosing it brings up "Missing ROM file",
+#                   owned by the launcher, over it and in front of it; after OK the
+#                   arrow keys work at once, and Enter launches game 3
+#   open-list       game 1's archive missing: in the opened game list, Down Down Return
+#                   passes game 1 without a message and chooses game 2
 #   missing-m1      no m1.exe: "Missing essential file", no window, exit status 1
 #   m1-gone         m1.exe deleted after start-up: Launch M1 brings up "Cannot start M1";
 #                   while it is open, with m1.exe back, clicks and keys on the launcher
-#                   choose and start nothing; after OK, Enter on the button launches
+#                   choose and start nothing, and the message stays in front; after OK,
+#                   Enter on the button launches
 #   focus           after a click elsewhere and back the arrow keys work at once; Enter
 #                   on a clicked button launches
-#   deep-folder     everything in a folder whose name has 200 characters, the launcher
-#                   started from another folder: game 3 launches, in that folder
+#   deep-folder     everything in the deepest folder that works without long paths: one
+#                   whose path has 234 characters, so that DaytonaUSA_Soundroms.zip in it
+#                   has 259; the launcher started from another folder: game 3 launches,
+#                   in that folder
 #   non-ascii-folder the same in a folder named "Музыка 音楽"
 set -uo pipefail
 
@@ -25,7 +31,8 @@ prefix=$5
 
 work=$(mktemp -d)
 case $case_name in
-    deep-folder) folder=$work/$(printf 'deep-%.0s' $(seq 40)) ;;
+    # Wine shows /tmp/x as Z:\tmp\x, two characters longer.
+    deep-folder) folder=$work/$(printf 'd%.0s' $(seq $((234 - 2 - ${#work} - 1)))) ;;
     non-ascii-folder) folder="$work/Музыка 音楽" ;;
     *) folder=$work/folder ;;
 esac
@@ -77,6 +84,27 @@ click_at() {
     sleep 0.3
 }
 
+# Checks that the message box belongs to the launcher's window: X knows it
+# as transient for it, and it lies over it and above it.
+expect_owned_box() {
+    local box=$1 window=$2 X Y WIDTH HEIGHT
+    xprop -id "$box" WM_TRANSIENT_FOR | grep -q "# $(printf '0x%x' "$window")\$" \
+        || fail "the message is not transient for the launcher: $(xprop -id "$box" WM_TRANSIENT_FOR)"
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    local left=$X top=$Y right=$((X + WIDTH)) bottom=$((Y + HEIGHT))
+    eval "$(xdotool getwindowgeometry --shell "$box")"
+    local middle_x=$((X + WIDTH / 2)) middle_y=$((Y + HEIGHT / 2))
+    [ $middle_x -ge $left ] && [ $middle_x -lt $right ] && [ $middle_y -ge $top ] && [ $middle_y -lt $bottom ] \
+        || fail "the message lies at $middle_x,$middle_y, off the launcher ($left,$top to $right,$bottom)"
+    local stack
+    stack=$(xwininfo -root -children | awk '$1 ~ /^0x/ {print $1}')
+    local below above
+    below=$(grep -nx "$(printf '0x%x' "$window")" <<<"$stack" | cut -d: -f1)
+    above=$(grep -nx "$(printf '0x%x' "$box")" <<<"$stack" | cut -d: -f1)
+    # The root's children, top to bottom.
+    [ -n "$below" ] && [ -n "$above" ] && [ "$above" -lt "$below" ] || fail "the message is not in front of the launcher"
+}
+
 # Waits for the stand-in to record its start, and checks its arguments.
 expect_started() {
     for _ in $(seq 300); do
@@ -122,6 +150,7 @@ done
 case $case_name in
     launch | m1-gone | focus | deep-folder | non-ascii-folder) cp "$standin" "$folder/m1.exe" ;;
     missing-archive) cp "$standin" "$folder/m1.exe"; rm "$folder/DaytonaUSA_Soundroms.zip" ;;
+    open-list) cp "$standin" "$folder/m1.exe"; rm "$folder/vf.zip" ;;
     missing-m1) ;;
     *) fail "unknown case" ;;
 esac
@@ -158,9 +187,17 @@ case $case_name in
     missing-archive)
         window=$(await_window "Corvalen 0.5 r2")
         [ -n "$window" ] || fail "the launcher window did not appear"
+        # Away from the middle of the screen, by its caption, so that the
+        # message shows whether it opens over the launcher.
+        xdotool mousemove --window "$window" 60 6 mousedown 1 sleep 0.2 mousemove_relative --sync -- -300 -200 \
+            sleep 0.2 mouseup 1
+        sleep 0.5
+        eval "$(xdotool getwindowgeometry --shell "$window")"
+        [ "$X" -lt 300 ] || fail "the launcher did not move away from the middle"
         press "$window" Down Down
         box=$(await_window "Missing ROM file")
         [ -n "$box" ] || fail "no Missing ROM file message"
+        expect_owned_box "$box" "$window"
         press "$box" Return
         for _ in $(seq 100); do
             xdotool search --onlyvisible --name "^Missing ROM file\$" >/dev/null 2>&1 || break
@@ -206,10 +243,23 @@ case $case_name in
         [ -e "$folder/m1-args.txt" ] && fail "m1.exe was started while the message was open"
         xdotool search --onlyvisible --name "^Missing ROM file\$" >/dev/null 2>&1 && fail "another game was chosen"
         [ "$(xdotool getwindowfocus)" = "$box" ] || fail "the message lost the keyboard"
+        expect_owned_box "$box" "$window"
         xdotool key Return
         # Back to the button, which still has the focus: Enter presses it.
         xdotool key --delay 300 Return
         expect_started "0 1"
+        close_launcher "$window"
+        await_end || fail "the launcher ended with status $?, not 0"
+        ;;
+    open-list)
+        window=$(await_window "Corvalen 0.5 r2")
+        [ -n "$window" ] || fail "the launcher window did not appear"
+        # Alt+Down opens the list; the arrows pass game 1, Enter chooses game 2.
+        press "$window" alt+Down Down Down Return
+        sleep 1
+        xdotool search --onlyvisible --name "^Missing ROM file\$" >/dev/null 2>&1 && fail "walking past game 1 chose it"
+        xdotool key --delay 150 Tab Tab space
+        expect_started "2 1"
         close_launcher "$window"
         await_end || fail "the launcher ended with status $?, not 0"
         ;;
