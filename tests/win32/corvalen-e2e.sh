@@ -21,6 +21,8 @@
 #                   has 259; the launcher started from another folder: game 3 launches,
 #                   in that folder
 #   non-ascii-folder the same in a folder named "Музыка 音楽"
+#   text-dpi        at 96 and then 144 DPI, the text of a label and of the button is
+#                   half as high again: drawn with a font that scales
 set -uo pipefail
 
 case_name=$1
@@ -56,6 +58,8 @@ cleanup() {
         kill "$xvfb_pid" 2>/dev/null
         wait "$xvfb_pid" 2>/dev/null
     fi
+    [ "$case_name" = text-dpi ] && "$wine_run" "$prefix" reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f \
+        >/dev/null 2>&1
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -105,6 +109,29 @@ expect_owned_box() {
     [ -n "$below" ] && [ -n "$above" ] && [ "$above" -lt "$below" ] || fail "the message is not in front of the launcher"
 }
 
+# Prints the height in pixels of the text in a control, given by its twips
+# (left top width height) and a margin in pixels at 96 DPI that leaves out
+# its frame: the window's picture is cut to it, made black and white, and
+# trimmed to the dark text. The frame around the client area is as wide
+# below as on each side.
+text_height() {
+    local window=$1 dpi=$2 left=$3 top=$4 width=$5 height=$6 margin=$7 X Y WIDTH HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    local border=$(((WIDTH - (2670 * dpi + 720) / 1440) / 2))
+    local client_top=$((HEIGHT - border - (4140 * dpi + 720) / 1440))
+    margin=$((margin * dpi / 96))
+    local x=$((border + left * dpi / 1440 + margin)) y=$((client_top + top * dpi / 1440 + margin))
+    local w=$((width * dpi / 1440 - 2 * margin)) h=$((height * dpi / 1440 - 2 * margin))
+    import -window "$window" png:- \
+        | convert - -crop "${w}x${h}+${x}+${y}" +repage -colorspace Gray -threshold 50% -trim -format %h info:
+}
+
+# Sets the DPI of the Wine prefix; nothing restores the default of 96.
+set_dpi() {
+    "$wine_run" "$prefix" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null \
+        || fail "cannot set the DPI to $1"
+}
+
 # Waits for the stand-in to record its start, and checks its arguments.
 expect_started() {
     for _ in $(seq 300); do
@@ -148,7 +175,7 @@ for archive in vrracin.zip vf.zip DaytonaUSA_Soundroms.zip VirtuaCop.zip; do
     : >"$folder/$archive"
 done
 case $case_name in
-    launch | m1-gone | focus | deep-folder | non-ascii-folder) cp "$standin" "$folder/m1.exe" ;;
+    launch | m1-gone | focus | deep-folder | non-ascii-folder | text-dpi) cp "$standin" "$folder/m1.exe" ;;
     missing-archive) cp "$standin" "$folder/m1.exe"; rm "$folder/DaytonaUSA_Soundroms.zip" ;;
     open-list) cp "$standin" "$folder/m1.exe"; rm "$folder/vf.zip" ;;
     missing-m1) ;;
@@ -170,9 +197,12 @@ case $case_name in
     deep-folder | non-ascii-folder) cd "$work" ;;
     *) cd "$folder" ;;
 esac
-WINE_RUN_DISPLAY=current WINE_RUN_TIMEOUT=90 setsid "$wine_run" "$prefix" "$folder/corvalen.exe" \
-    >"$work/app.out" 2>"$work/app.err" &
-app_pid=$!
+start_launcher() {
+    WINE_RUN_DISPLAY=current WINE_RUN_TIMEOUT=90 setsid "$wine_run" "$prefix" "$folder/corvalen.exe" \
+        >"$work/app.out" 2>"$work/app.err" &
+    app_pid=$!
+}
+start_launcher
 
 case $case_name in
     launch)
@@ -286,6 +316,26 @@ case $case_name in
 0 2"
         close_launcher "$window"
         await_end || fail "the launcher ended with status $?, not 0"
+        ;;
+    text-dpi)
+        heights=()
+        for dpi in 96 144; do
+            window=$(await_window "Corvalen 0.5 r2")
+            [ -n "$window" ] || fail "the launcher window did not appear at $dpi DPI"
+            sleep 1
+            # Label1, "Select the game...", and the button, "Launch M1".
+            heights+=("$(text_height "$window" $dpi 0 120 2655 255 0)" "$(text_height "$window" $dpi 120 3240 2415 495 5)")
+            # Out of the game list, where Wine's drop-down list takes Alt+F4 for F4.
+            press "$window" Tab
+            close_launcher "$window"
+            await_end || fail "the launcher ended with status $?, not 0"
+            [ $dpi = 96 ] && { set_dpi 144; start_launcher; }
+        done
+        echo "text heights at 96 DPI: ${heights[0]} ${heights[1]}, at 144 DPI: ${heights[2]} ${heights[3]}"
+        for control in 0 1; do
+            ratio=$((100 * heights[control + 2] / heights[control]))
+            [ $ratio -ge 135 ] && [ $ratio -le 165 ] || fail "the text grew by $ratio% at 144 DPI, not 150%"
+        done
         ;;
     deep-folder | non-ascii-folder)
         window=$(await_window "Corvalen 0.5 r2")
