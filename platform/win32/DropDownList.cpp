@@ -17,6 +17,7 @@ void DropDownList::append(const std::string &text)
 void DropDownList::clear()
 {
     SendMessageW(m_comboBox, CB_RESETCONTENT, 0, 0);
+    m_chosen = CB_ERR;
 }
 
 int DropDownList::selectedIndex() const
@@ -34,6 +35,7 @@ void DropDownList::select(int index)
 {
     // Sends no notification: setSelectedIndex raises the click itself.
     SendMessageW(m_comboBox, CB_SETCURSEL, WPARAM(index), 0);
+    m_chosen = index;
 }
 
 void DropDownList::notify(WORD code)
@@ -41,38 +43,53 @@ void DropDownList::notify(WORD code)
     switch (code) {
     case CBN_DROPDOWN:
         m_open = true;
-        m_changedWhileOpen = false;
         break;
     case CBN_CLOSEUP:
         m_open = false;
+        settleLater();
         break;
     case CBN_SELCHANGE:
-        if (m_open)
-            m_changedWhileOpen = true;
-        gatherChoice();
+        // In the open list this only moves the highlight; it may also come
+        // just after the list has closed, which the confirmation or the
+        // cancellation of the same action settles.
+        if (!m_open)
+            m_changedClosed = true;
+        settleLater();
         break;
     case CBN_SELENDOK:
-        // Confirming a changed entry was already a choice when it changed.
-        if (m_open && !m_changedWhileOpen)
-            gatherChoice();
+        m_confirmed = true;
+        settleLater();
+        break;
+    case CBN_SELENDCANCEL:
+        m_cancelled = true;
+        settleLater();
         break;
     default:
         break;
     }
 }
 
-void DropDownList::gatherChoice()
+void DropDownList::settleLater()
 {
-    if (m_choicePending)
+    if (m_settlePending)
         return;
-    m_choicePending = true;
-    PostMessageW(GetParent(m_comboBox), ChoiceMessage, 0, reinterpret_cast<LPARAM>(m_comboBox));
+    m_settlePending = true;
+    PostMessageW(GetParent(m_comboBox), SettleMessage, 0, reinterpret_cast<LPARAM>(m_comboBox));
 }
 
-void DropDownList::deliverChoice()
+void DropDownList::settle()
 {
-    if (!m_choicePending)
+    if (!m_settlePending)
         return;
-    m_choicePending = false;
-    raiseClick();
+    const bool chose = !m_open && (m_confirmed || (m_changedClosed && !m_cancelled));
+    const bool cancelled = m_cancelled && !m_confirmed;
+    m_settlePending = m_changedClosed = m_confirmed = m_cancelled = false;
+    if (m_open)
+        return;
+    if (chose) {
+        m_chosen = selectedIndex();
+        raiseClick();
+    } else if (cancelled && selectedIndex() != m_chosen) {
+        SendMessageW(m_comboBox, CB_SETCURSEL, WPARAM(m_chosen), 0);
+    }
 }

@@ -5,21 +5,23 @@
 #include <windows.h>
 
 // A drop-down list (COMBOBOX with CBS_DROPDOWNLIST) as the launcher's
-// handlers see it. Every choice the user makes, by mouse, keyboard or wheel,
-// and also a choice of the entry that is already selected, raises exactly
-// one click.
+// handlers see it. With the list closed, each choice by keyboard or wheel
+// raises one click at once. While the list is open, the arrow keys only
+// move through its entries: the choice is made when it closes on an entry,
+// by Enter or a click, and raises one click, also for the entry that was
+// already chosen. Closing it otherwise (Escape, a click elsewhere) keeps the
+// earlier choice.
 //
-// One user action can bring several notifications, in an order that differs
-// between Windows versions: a click on an entry of the open list sends
-// CBN_SELENDOK, and CBN_SELCHANGE as well when the entry differs. They are
-// gathered into one choice, delivered through a message posted to the parent
-// window, which hands it back to deliverChoice() once the control has done
-// its own work.
+// One user action brings several notifications, in an order that differs
+// between Windows versions (CBN_SELCHANGE may come before or after
+// CBN_CLOSEUP). They are gathered, and the outcome is settled through a
+// message posted to the parent window, which hands it back to settle() once
+// the control has done its own work.
 class DropDownList : public ListControl
 {
 public:
     // The message the parent window receives, with the control as lParam.
-    static constexpr UINT ChoiceMessage = WM_APP + 1;
+    static constexpr UINT SettleMessage = WM_APP + 1;
 
     explicit DropDownList(HWND comboBox);
 
@@ -30,19 +32,22 @@ public:
 
     // Called by the parent window for each WM_COMMAND notification of the list.
     void notify(WORD code);
-    // Called by the parent window for ChoiceMessage.
-    void deliverChoice();
+    // Called by the parent window for SettleMessage.
+    void settle();
 
 protected:
     void select(int index) override;
 
 private:
-    void gatherChoice();
+    void settleLater();
 
     HWND m_comboBox;
-    bool m_choicePending = false;
-    // While the list is open: whether the selection has changed since it
-    // opened. A confirmation without a change is a choice of the same entry.
+    // The entry of the last choice, which closing the list without one keeps.
+    int m_chosen = CB_ERR;
     bool m_open = false;
-    bool m_changedWhileOpen = false;
+    // What the notifications since the last settling say.
+    bool m_settlePending = false;
+    bool m_changedClosed = false;
+    bool m_confirmed = false;
+    bool m_cancelled = false;
 };

@@ -68,22 +68,52 @@ SIZE frameSize(int clientWidth, int clientHeight, UINT dpi)
     return {frame.right - frame.left, frame.bottom - frame.top};
 }
 
+// "MS Sans Serif" is a bitmap font, drawn at a few fixed sizes only: at
+// 144 DPI the button's text would get 16 pixels where it asks for 27, and
+// pixel-doubled letters at 192. Its TrueType design has the same metrics
+// and scales, under the name Windows has given it since Windows 2000.
+std::wstring scalableFace(const char *family)
+{
+    const std::wstring face = toWide(family);
+    return face == L"MS Sans Serif" ? L"Microsoft Sans Serif" : face;
+}
+
 HFONT makeFont(const WindowLayout::FontSpec &wanted, UINT dpi)
 {
     // A negative height asks for the character height, as point sizes mean.
     const int height = -static_cast<int>(std::lround(wanted.pointSize * dpi / 72.0));
-    return CreateFontW(height, 0, 0, 0, wanted.weight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, toWide(wanted.family).c_str());
+    return CreateFontW(height, 0, 0, 0, wanted.weight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_TT_ONLY_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
+                       scalableFace(wanted.family).c_str());
 }
 
-// The lists use the system's font for dialogs, scaled from the desktop's
-// DPI to the window's.
+// The lists use the system's message font, the one the user's settings
+// give dialogs, at the window's DPI.
 HFONT makeListFont(UINT dpi)
 {
-    LOGFONTW font{};
-    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
-    font.lfHeight = MulDiv(font.lfHeight, int(dpi), systemDpi());
-    return CreateFontIndirectW(&font);
+    using ParametersForDpiFunction = BOOL(WINAPI *)(UINT, UINT, void *, UINT, UINT);
+    static const auto parametersForDpi = user32Function<ParametersForDpiFunction>("SystemParametersInfoForDpi");
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (parametersForDpi) {
+        parametersForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi);
+    } else {
+        SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+        metrics.lfMessageFont.lfHeight = MulDiv(metrics.lfMessageFont.lfHeight, int(dpi), systemDpi());
+    }
+    return CreateFontIndirectW(&metrics.lfMessageFont);
+}
+
+// The program's icon at the size Windows draws this kind of icon (SM_CXICON
+// or SM_CXSMICON) at that DPI, from the picture drawn for that size.
+HICON loadIcon(int sizeMetric, UINT dpi)
+{
+    using MetricsForDpiFunction = int(WINAPI *)(int, UINT);
+    static const auto metricsForDpi = user32Function<MetricsForDpiFunction>("GetSystemMetricsForDpi");
+    const int size = metricsForDpi ? metricsForDpi(sizeMetric, dpi)
+                                   : MulDiv(GetSystemMetrics(sizeMetric), int(dpi), systemDpi());
+    return static_cast<HICON>(
+        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(CORVALEN_ICON), IMAGE_ICON, size, size, 0));
 }
 
 } // namespace
@@ -134,6 +164,8 @@ LauncherWindow::~LauncherWindow()
     DeleteObject(m_listFont);
     DeleteObject(m_buttonFont);
     DeleteObject(m_labelFont);
+    DestroyIcon(m_bigIcon);
+    DestroyIcon(m_smallIcon);
 }
 
 void LauncherWindow::registerWindowClass(HINSTANCE instance)
@@ -147,12 +179,6 @@ void LauncherWindow::registerWindowClass(HINSTANCE instance)
     windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
     windowClass.lpszClassName = WindowClassName;
-    // The icon resource, where the program has one.
-    windowClass.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(CORVALEN_ICON), IMAGE_ICON,
-                                                      GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
-    windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(CORVALEN_ICON), IMAGE_ICON,
-                                                        GetSystemMetrics(SM_CXSMICON),
-                                                        GetSystemMetrics(SM_CYSMICON), 0));
     RegisterClassExW(&windowClass);
 
     // The controls' classes from the common controls, version 6 where the
@@ -181,11 +207,16 @@ HWND LauncherWindow::createControl(const wchar_t *windowClass, const char *capti
 
 void LauncherWindow::applyDpi(UINT dpi)
 {
-    const HFONT previous[] = {m_listFont, m_buttonFont, m_labelFont};
+    const HFONT previousFonts[] = {m_listFont, m_buttonFont, m_labelFont};
+    const HICON previousIcons[] = {m_bigIcon, m_smallIcon};
     m_dpi = dpi;
     m_listFont = makeListFont(dpi);
     m_buttonFont = makeFont(WindowLayout::ButtonFont, dpi);
     m_labelFont = makeFont(WindowLayout::LabelFont, dpi);
+    m_bigIcon = loadIcon(SM_CXICON, dpi);
+    m_smallIcon = loadIcon(SM_CXSMICON, dpi);
+    SendMessageW(m_window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_bigIcon));
+    SendMessageW(m_window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon));
 
     place(m_comboSong, WindowLayout::ComboSong, m_listFont);
     place(m_start, WindowLayout::Start, m_buttonFont);
@@ -197,9 +228,12 @@ void LauncherWindow::applyDpi(UINT dpi)
     place(m_label2, WindowLayout::Label2, m_labelFont);
     place(m_label1, WindowLayout::Label1, m_labelFont);
 
-    for (const HFONT font : previous)
+    for (const HFONT font : previousFonts)
         if (font)
             DeleteObject(font);
+    for (const HICON icon : previousIcons)
+        if (icon)
+            DestroyIcon(icon);
 }
 
 void LauncherWindow::place(HWND control, const WindowLayout::TwipsRect &rect, HFONT font, int openRows)
@@ -305,9 +339,9 @@ LRESULT LauncherWindow::handleMessage(HWND window, UINT message, WPARAM wParam, 
                      suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
-    case DropDownList::ChoiceMessage:
+    case DropDownList::SettleMessage:
         if (reinterpret_cast<HWND>(lParam) == m_comboGame)
-            m_comboGameList.deliverChoice();
+            m_comboGameList.settle();
         return 0;
     case WM_CLOSE:
         // Closing the window ends the launcher.

@@ -56,7 +56,8 @@ private:
     static void registerWindowClass(HINSTANCE instance);
     HWND createWindow();
     HWND createControl(const wchar_t *windowClass, const char *caption, DWORD style, DWORD extendedStyle, int id);
-    // Makes the fonts and places the controls for this many dots per inch.
+    // Makes the fonts and icons and places the controls for this many dots
+    // per inch.
     void applyDpi(UINT dpi);
     void place(HWND control, const WindowLayout::TwipsRect &rect, HFONT font, int openRows = 0);
     void restoreFocus();
@@ -65,6 +66,8 @@ private:
     HFONT m_listFont = nullptr;
     HFONT m_buttonFont = nullptr;
     HFONT m_labelFont = nullptr;
+    HICON m_bigIcon = nullptr;
+    HICON m_smallIcon = nullptr;
 
     // Members from here on are created in this order, each from the ones
     // before it.

@@ -179,10 +179,41 @@ std::string startProblem(const std::string &program, DWORD error)
                + "Put the M1 emulator in its place, beside the launcher.";
     case ERROR_ACCESS_DENIED:
         return program + " cannot be run: access is denied." + CR + CR
-               + "It may be a folder, or blocked by the system.";
+               + "It may be blocked by the system.";
     default:
         return program + " could not be started: " + systemMessage(error);
     }
+}
+
+// The owner of the message box being shown.
+HWND boxOwner = nullptr;
+
+// A message box opens in the middle of the screen, wherever its owner is;
+// it is moved over its owner as it is first activated, within the owner's
+// monitor.
+LRESULT CALLBACK centreOverOwner(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto box = reinterpret_cast<HWND>(wParam);
+    if (code == HCBT_ACTIVATE && boxOwner && GetWindow(box, GW_OWNER) == boxOwner) {
+        RECT owner{};
+        RECT frame{};
+        GetWindowRect(boxOwner, &owner);
+        GetWindowRect(box, &frame);
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        GetMonitorInfoW(MonitorFromWindow(boxOwner, MONITOR_DEFAULTTONEAREST), &monitor);
+        const RECT &area = monitor.rcWork;
+        const int width = frame.right - frame.left;
+        const int height = frame.bottom - frame.top;
+        const int left = std::clamp<int>((owner.left + owner.right - width) / 2, area.left,
+                                         std::max<int>(area.left, area.right - width));
+        const int top = std::clamp<int>((owner.top + owner.bottom - height) / 2, area.top,
+                                        std::max<int>(area.top, area.bottom - height));
+        SetWindowPos(box, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        // Once only: other windows may open over the box later.
+        boxOwner = nullptr;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 } // namespace
@@ -213,19 +244,20 @@ int WindowsServices::ProbeFile(const std::string &fileName, OfStruct &buffer, un
 
 void WindowsServices::ShowMessage(const std::string &text, const std::string &title, unsigned style)
 {
-    // The box has no owner window, so it is task-modal: the thread's windows
-    // take no clicks or keys while it is open, and the handler that shows it
-    // runs to its end before the next one. Then the window the user was in
-    // gets back the activation and the focus that the box took from it.
-    const HWND active = GetActiveWindow();
-    const HWND focus = GetFocus();
+    // The box belongs to the window the user is in, as Windows' own programs
+    // do it: it stays in front of that window, has no taskbar button, and
+    // the window takes no clicks or keys until it is dismissed, then is
+    // active again. Before the launcher's window is shown there is none, and
+    // the box keeps every window of the thread waiting instead.
+    boxOwner = GetActiveWindow();
+    const HHOOK hook = boxOwner ? SetWindowsHookExW(WH_CBT, centreOverOwner, nullptr, GetCurrentThreadId()) : nullptr;
     // A message box breaks lines at a bare carriage return, so the text is
     // passed as it is.
-    MessageBoxW(nullptr, toWide(text).c_str(), toWide(title).c_str(), style | MB_TASKMODAL);
-    if (active && IsWindow(active))
-        SetForegroundWindow(active);
-    if (focus && IsWindow(focus) && IsWindowEnabled(focus))
-        SetFocus(focus);
+    MessageBoxW(boxOwner, toWide(text).c_str(), toWide(title).c_str(),
+                style | (boxOwner ? MB_APPLMODAL : MB_TASKMODAL));
+    if (hook)
+        UnhookWindowsHookEx(hook);
+    boxOwner = nullptr;
 }
 
 StartResult WindowsServices::StartProgram(const std::string &commandLine, int showState)

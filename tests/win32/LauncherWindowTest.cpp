@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -199,10 +200,6 @@ TEST_F(LauncherWindowTest, IsACentredFixedToolWindowWithItsCaptionIconAndClientS
     EXPECT_TRUE(style & WS_SYSMENU);
     EXPECT_FALSE(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
 
-    // The waveform from the program's resources is the window's icon.
-    EXPECT_NE(GetClassLongPtrW(frame, GCLP_HICON), 0u);
-    EXPECT_NE(GetClassLongPtrW(frame, GCLP_HICONSM), 0u);
-
     RECT outer{};
     RECT workArea{};
     GetWindowRect(frame, &outer);
@@ -223,33 +220,120 @@ TEST_F(LauncherWindowTest, IsACentredFixedToolWindowWithItsCaptionIconAndClientS
     EXPECT_FALSE(GetWindowLongW(control(LauncherWindow::ComboSongId), GWL_STYLE) & LBS_SORT);
 }
 
+int iconSize(HICON icon)
+{
+    ICONINFO info{};
+    if (!icon || !GetIconInfo(icon, &info))
+        return 0;
+    BITMAP bitmap{};
+    GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return bitmap.bmWidth;
+}
+
+class WindowIcon : public LauncherWindowTest, public ::testing::WithParamInterface<int>
+{
+};
+
+// The waveform from the program's resources, in the sizes Windows draws
+// the caption's and the taskbar's icons at the window's DPI.
+TEST_P(WindowIcon, HasTheSizesOfTheWindowsDpi)
+{
+    const int dpi = GetParam();
+    changeDpi(UINT(dpi));
+
+    const auto icon = [this](WPARAM which) {
+        return reinterpret_cast<HICON>(SendMessageW(window.handle(), WM_GETICON, which, 0));
+    };
+    EXPECT_EQ(iconSize(icon(ICON_SMALL)), 16 * dpi / 96);
+    EXPECT_EQ(iconSize(icon(ICON_BIG)), 32 * dpi / 96);
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, WindowIcon, ::testing::Values(96, 144, 192),
+                         [](auto &i) { return "At" + std::to_string(i.param); });
+
+// The font GDI has actually selected for a control's text.
+struct SelectedFont
+{
+    std::wstring face;
+    TEXTMETRICW metrics{};
+};
+
+SelectedFont selectedFont(HWND control)
+{
+    SelectedFont selected;
+    const HDC dc = GetDC(control);
+    const HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    wchar_t face[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, face);
+    selected.face = face;
+    GetTextMetricsW(dc, &selected.metrics);
+    SelectObject(dc, previous);
+    ReleaseDC(control, dc);
+    return selected;
+}
+
+// The character height of the system's message font at the screen's DPI.
+int messageFontHeight()
+{
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    return std::abs(metrics.lfMessageFont.lfHeight);
+}
+
 struct FontCase
 {
     const char *name;
     int id;
-    WindowLayout::FontSpec font;
+    // The font asked for; none for the system's message font.
+    const WindowLayout::FontSpec *font;
 };
 
-class ControlFont : public LauncherWindowTest, public ::testing::WithParamInterface<FontCase>
+class ControlFont : public LauncherWindowTest, public ::testing::WithParamInterface<std::tuple<FontCase, UINT>>
 {
 };
 
-TEST_P(ControlFont, IsTheNamedFaceAtItsPointSizeAndWeightAtEachDpi)
+// The text is drawn with a scalable font whose height follows the DPI, not
+// a bitmap font at the nearest size it has.
+TEST_P(ControlFont, IsAScalableFaceWhoseHeightFollowsTheDpi)
 {
-    const auto font = reinterpret_cast<HFONT>(SendMessageW(control(GetParam().id), WM_GETFONT, 0, 0));
-    LOGFONTW described{};
-    ASSERT_NE(GetObjectW(font, sizeof described, &described), 0);
-    EXPECT_EQ(std::wstring(described.lfFaceName), toWide(GetParam().font.family));
-    EXPECT_EQ(described.lfHeight, -std::lround(GetParam().font.pointSize * screenDpi(LOGPIXELSY) / 72.0));
-    EXPECT_EQ(described.lfWeight, GetParam().font.weight);
-    EXPECT_FALSE(described.lfItalic || described.lfUnderline || described.lfStrikeOut);
+    const auto &[wanted, dpi] = GetParam();
+    changeDpi(dpi);
 
-    changeDpi(144);
-    const auto scaled = reinterpret_cast<HFONT>(SendMessageW(control(GetParam().id), WM_GETFONT, 0, 0));
-    ASSERT_NE(GetObjectW(scaled, sizeof described, &described), 0);
-    EXPECT_EQ(described.lfHeight, -std::lround(GetParam().font.pointSize * 144 / 72.0));
-    EXPECT_EQ(std::wstring(described.lfFaceName), toWide(GetParam().font.family));
+    const SelectedFont selected = selectedFont(control(wanted.id));
+    const TEXTMETRICW &metrics = selected.metrics;
+    const double height = wanted.font ? wanted.font->pointSize * dpi / 72.0
+                                      : double(messageFontHeight()) * dpi / screenDpi(LOGPIXELSY);
+    EXPECT_NEAR(metrics.tmHeight - metrics.tmInternalLeading, height, 2) << toUtf8(selected.face);
+    EXPECT_TRUE(metrics.tmPitchAndFamily & TMPF_TRUETYPE) << toUtf8(selected.face);
+    EXPECT_FALSE(metrics.tmItalic || metrics.tmUnderlined || metrics.tmStruckOut);
+    if (wanted.font) {
+        // The design of "MS Sans Serif" that scales, by its TrueType name.
+        // Wine has no font of that name and picks another TrueType one.
+        LOGFONTW asked{};
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control(wanted.id), WM_GETFONT, 0, 0)), sizeof asked, &asked);
+        EXPECT_EQ(std::wstring(asked.lfFaceName), L"Microsoft Sans Serif");
+        EXPECT_EQ(metrics.tmWeight, wanted.font->weight);
+        EXPECT_EQ(metrics.tmCharSet, ANSI_CHARSET);
+    }
 }
+
+const FontCase FontCases[] = {
+    {"Start", LauncherWindow::StartId, &WindowLayout::ButtonFont},
+    {"Label1", LauncherWindow::Label1Id, &WindowLayout::LabelFont},
+    {"Label4", LauncherWindow::Label4Id, &WindowLayout::LabelFont},
+    {"ComboGame", LauncherWindow::ComboGameId, nullptr},
+    {"ComboSong", LauncherWindow::ComboSongId, nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Window, ControlFont,
+                         ::testing::Combine(::testing::ValuesIn(FontCases), ::testing::Values(96u, 144u, 192u)),
+                         [](auto &i) {
+                             return std::string(std::get<0>(i.param).name) + "At"
+                                    + std::to_string(std::get<1>(i.param));
+                         });
 
 TEST_F(LauncherWindowTest, DpiChangeTakesTheSuggestedRectangle)
 {
@@ -260,12 +344,6 @@ TEST_F(LauncherWindowTest, DpiChangeTakesTheSuggestedRectangle)
     EXPECT_NEAR(client.right, toPixels(WindowLayout::ClientWidth, 144), 1);
     EXPECT_NEAR(client.bottom, toPixels(WindowLayout::ClientHeight, 144), 1);
 }
-
-INSTANTIATE_TEST_SUITE_P(Window, ControlFont,
-                         ::testing::Values(FontCase{"Start", LauncherWindow::StartId, WindowLayout::ButtonFont},
-                                           FontCase{"Label1", LauncherWindow::Label1Id, WindowLayout::LabelFont},
-                                           FontCase{"Label4", LauncherWindow::Label4Id, WindowLayout::LabelFont}),
-                         [](auto &i) { return i.param.name; });
 
 TEST_F(LauncherWindowTest, FocusStartsInTheGameListAndTabGoesToSongsThenButton)
 {
@@ -479,17 +557,45 @@ TEST_F(GameListClicks, ChoosingTheSameEntryAgainRaisesOneClick)
     EXPECT_EQ(SendMessageW(game(), CB_GETCURSEL, 0, 0), 1);
 }
 
-TEST_F(GameListClicks, ChoiceInTheOpenListRaisesOneClickAndCancelNone)
+struct OpenListCase
 {
-    openGameList();
-    press(LauncherWindow::ComboGameId, VK_DOWN);
-    press(LauncherWindow::ComboGameId, VK_RETURN);
-    EXPECT_EQ(platform.messages.size(), 1u);
+    const char *name;
+    std::vector<WPARAM> keys;  // after the list is opened; the last one closes it
+    std::size_t messages;
+    int chosen;
+    const wchar_t *firstSong;
+};
 
+class OpenGameList : public GameListClicks, public ::testing::WithParamInterface<OpenListCase>
+{
+};
+
+// While the list is open the arrow keys only move through it; the entry it
+// closes on is chosen.
+TEST_P(OpenGameList, ChoosesOnlyWhenItClosesOnAnEntry)
+{
+    const OpenListCase &open = GetParam();
     openGameList();
-    press(LauncherWindow::ComboGameId, VK_ESCAPE);
-    EXPECT_EQ(platform.messages.size(), 1u);
+    for (std::size_t i = 0; i + 1 < open.keys.size(); ++i)
+        press(LauncherWindow::ComboGameId, open.keys[i]);
+    EXPECT_TRUE(SendMessageW(game(), CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_TRUE(platform.messages.empty());
+
+    press(LauncherWindow::ComboGameId, open.keys.back());
+
+    EXPECT_FALSE(SendMessageW(game(), CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(platform.messages.size(), open.messages);
+    EXPECT_EQ(SendMessageW(game(), CB_GETCURSEL, 0, 0), open.chosen);
+    EXPECT_EQ(songEntry(0), open.firstSong);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, OpenGameList,
+    ::testing::Values(
+        OpenListCase{"DownReturnChoosesTheMissingGame", {VK_DOWN, VK_RETURN}, 1, 1, L"(1)  Main theme"},
+        OpenListCase{"DownDownReturnPassesIt", {VK_DOWN, VK_DOWN, VK_RETURN}, 0, 2, L"(1)  Select A Car"},
+        OpenListCase{"DownEscapeKeepsTheEarlierChoice", {VK_DOWN, VK_ESCAPE}, 0, 0, L"(1)  Time Bonus"}),
+    [](auto &i) { return i.param.name; });
 
 // --- Resources --------------------------------------------------------------
 
@@ -604,6 +710,27 @@ TEST_F(ManifestResource, RunsAsInvokerOnWindows7To11)
                   compatibility.end())
             << toUtf8(system);
     }
+}
+
+// The program's own identity comes first in its manifest, where Windows
+// takes the name, version and architecture of the program from.
+TEST_F(ManifestResource, NamesTheProgramWithTheProjectsVersion)
+{
+    ASSERT_NE(context, INVALID_HANDLE_VALUE) << GetLastError();
+    DWORD program = 1;  // the first assembly of the context is the program's
+    SIZE_T size = 0;
+    QueryActCtxW(0, context, &program, AssemblyDetailedInformationInActivationContext, nullptr, 0, &size);
+    std::vector<char> data(size);
+    ASSERT_TRUE(QueryActCtxW(0, context, &program, AssemblyDetailedInformationInActivationContext, data.data(),
+                             size, &size))
+        << GetLastError();
+    const auto *assembly = reinterpret_cast<const ACTIVATION_CONTEXT_ASSEMBLY_DETAILED_INFORMATION *>(data.data());
+    ASSERT_NE(assembly->lpAssemblyEncodedAssemblyIdentity, nullptr);
+    const std::wstring identity = assembly->lpAssemblyEncodedAssemblyIdentity;
+    EXPECT_TRUE(identity.starts_with(L"io.github.corvalen.Corvalen,")) << toUtf8(identity);
+    for (const std::wstring attribute : {L"type=\"win32\"", L"version=\"" CORVALEN_PROJECT_VERSION L"\"",
+                                         L"processorArchitecture=\"amd64\""})
+        EXPECT_NE(identity.find(attribute), std::wstring::npos) << toUtf8(identity);
 }
 
 struct ManifestSetting

@@ -398,6 +398,7 @@ struct SeenBox
     std::wstring title;
     std::wstring text;
     HWND owner = nullptr;
+    RECT rect{};
     HICON icon = nullptr;
     int boxes = 0;
     bool appWindowEnabled = true;
@@ -427,6 +428,7 @@ void CALLBACK readAndDismissBox(HWND, UINT, UINT_PTR timer, DWORD)
     GetDlgItemTextW(box, 0xFFFF, text, 512);
     seen.text = text;
     seen.owner = GetWindow(box, GW_OWNER);
+    GetWindowRect(box, &seen.rect);
     EnumChildWindows(box, findIcon, 0);
     seen.appWindowEnabled = IsWindowEnabled(appWindow);
     PostMessageW(box, WM_COMMAND, IDOK, 0);
@@ -452,9 +454,12 @@ struct MessageCase
     const char *name;
     unsigned style;
     LPCWSTR icon;
+    // Whether the program's window is active, as the launcher's is when a
+    // choice brings up a message, or not yet, as during start-up.
+    bool windowActive;
 };
 
-// The program's window is open, active, with the focus in one of its controls.
+// The program's window is open, with the focus in one of its controls.
 class ShowMessageTest : public WindowsServicesTest, public ::testing::WithParamInterface<MessageCase>
 {
 protected:
@@ -462,14 +467,19 @@ protected:
     {
         seen = {};
         box = nullptr;
-        appWindow = CreateWindowExW(0, L"STATIC", L"Program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200,
-                                    nullptr, nullptr, nullptr, nullptr);
+        appWindow = CreateWindowExW(0, L"STATIC", L"Program", WS_OVERLAPPEDWINDOW, 100, 100, 300, 200, nullptr,
+                                    nullptr, nullptr, nullptr);
         CreateWindowExW(0, L"BUTTON", L"Other", WS_CHILD | WS_VISIBLE, 10, 10, 100, 30, appWindow, nullptr, nullptr,
                         nullptr);
         control = CreateWindowExW(0, L"BUTTON", L"Focused", WS_CHILD | WS_VISIBLE, 10, 50, 100, 30, appWindow,
                                   nullptr, nullptr, nullptr);
-        SetForegroundWindow(appWindow);
-        SetFocus(control);
+        if (GetParam().windowActive) {
+            ShowWindow(appWindow, SW_SHOWNORMAL);
+            SetForegroundWindow(appWindow);
+            SetFocus(control);
+        } else {
+            ShowWindow(appWindow, SW_SHOWNA);
+        }
         hook = SetWindowsHookExW(WH_CBT, catchBox, nullptr, GetCurrentThreadId());
     }
     void TearDown() override
@@ -490,13 +500,27 @@ TEST_P(ShowMessageTest, ShowsTextTitleAndIconUntilDismissed)
     EXPECT_EQ(seen.boxes, 1);
     EXPECT_EQ(seen.title, L"Missing ROM file");
     EXPECT_EQ(seen.text, L"Ma\u00EEtre \u2014 line one\r\r   > vf.zip <\r last line");
-    EXPECT_EQ(seen.owner, nullptr);
     EXPECT_EQ(seen.icon, LoadIconW(nullptr, GetParam().icon));
 }
 
-// Modal for the whole program although it has no owner: while it is open,
-// the program's windows take no clicks or keys; then the window is active
-// again with the focus where it was.
+// The box belongs to the active window and opens over it, not in the
+// middle of the screen; with no active window it belongs to none.
+TEST_P(ShowMessageTest, IsOwnedByTheActiveWindowAndOpensOverIt)
+{
+    services.ShowMessage("text", "Missing ROM file", GetParam().style);
+
+    ASSERT_EQ(seen.boxes, 1);
+    EXPECT_EQ(seen.owner, GetParam().windowActive ? appWindow : nullptr);
+    if (GetParam().windowActive) {
+        RECT owner{};
+        GetWindowRect(appWindow, &owner);
+        const POINT middle{(seen.rect.left + seen.rect.right) / 2, (seen.rect.top + seen.rect.bottom) / 2};
+        EXPECT_TRUE(PtInRect(&owner, middle)) << middle.x << "," << middle.y;
+    }
+}
+
+// While the box is open the program's window takes no clicks or keys, also
+// when it owns no box; then it is enabled, and active again.
 TEST_P(ShowMessageTest, KeepsTheProgramsWindowsDisabledUntilDismissed)
 {
     services.ShowMessage("text", "Missing ROM file", GetParam().style);
@@ -504,14 +528,17 @@ TEST_P(ShowMessageTest, KeepsTheProgramsWindowsDisabledUntilDismissed)
     ASSERT_EQ(seen.boxes, 1);
     EXPECT_FALSE(seen.appWindowEnabled);
     EXPECT_TRUE(IsWindowEnabled(appWindow));
-    EXPECT_EQ(GetActiveWindow(), appWindow);
-    EXPECT_EQ(GetFocus(), control);
+    if (GetParam().windowActive) {
+        EXPECT_EQ(GetActiveWindow(), appWindow);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Style, ShowMessageTest,
-                         ::testing::Values(MessageCase{"Error", MbOk | MbIconError, IDI_HAND},
-                                           MessageCase{"Information", MbOk | MbIconInformation, IDI_ASTERISK}),
-                         [](auto &i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Style, ShowMessageTest,
+    ::testing::Values(MessageCase{"ErrorOverTheActiveWindow", MbOk | MbIconError, IDI_HAND, true},
+                      MessageCase{"InformationOverTheActiveWindow", MbOk | MbIconInformation, IDI_ASTERISK, true},
+                      MessageCase{"ErrorWithNoActiveWindow", MbOk | MbIconError, IDI_HAND, false}),
+    [](auto &i) { return i.param.name; });
 
 // --- End --------------------------------------------------------------------
 

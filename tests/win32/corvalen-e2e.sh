@@ -4,20 +4,28 @@
 #   corvalen-e2e.sh <case> <corvalen.exe> <stand-in m1.exe> <wine-run> <wine prefix>
 # Cases:
 #   launch          all files there: game 2, song entry 9, Launch M1 starts "m1.exe 2 9"
-#   missing-archive game 2's archive missing: choosing it brings up "Missing ROM file";
-#                   after OK the arrow keys work at once, and Enter launches game 3
+#   missing-archive game 2's archive missing: choosing it brings up "Missing ROM file",
+#                   owned by the launcher, over it and in front of it; after OK the
+#                   arrow keys work at once, and Enter launches game 3
+#   open-list       game 1's archive missing: in the opened game list, Down Down Return
+#                   passes game 1 without a message and chooses game 2
 #   missing-m1      no m1.exe: "Missing essential file", no window, exit status 1
 #   m1-gone         m1.exe deleted after start-up: Launch M1 brings up "Cannot start M1";
 #                   while it is open, with m1.exe back, clicks and keys on the launcher
-#                   choose and start nothing; after OK, Enter on the button launches
+#                   choose and start nothing, and the message stays in front; after OK,
+#                   Enter on the button launches
 #   focus           after a click elsewhere and back the arrow keys work at once; Enter
 #                   on a clicked button launches
-#   deep-folder     everything in a folder whose name has 200 characters, the launcher
-#                   started from another folder: game 3 launches, in that folder
+#   deep-folder     everything in the deepest folder that works without long paths: one
+#                   whose path has 234 characters, so that DaytonaUSA_Soundroms.zip in it
+#                   has 259; the launcher started from another folder: game 3 launches,
+#                   in that folder
 #   non-ascii-folder the same in a folder named "Музыка 音楽"
 #   split-folders   m1.exe and libz.dll in the working directory, the archives only beside
 #                   corvalen.exe: the window opens, and choosing game 1 brings up
 #                   "Missing ROM file"
+#   text-dpi        at 96 and then 144 DPI, the text of a label and of the button is
+#                   half as high again: drawn with a font that scales
 set -uo pipefail
 
 case_name=$1
@@ -28,7 +36,8 @@ prefix=$5
 
 work=$(mktemp -d)
 case $case_name in
-    deep-folder) folder=$work/$(printf 'deep-%.0s' $(seq 40)) ;;
+    # Wine shows /tmp/x as Z:\tmp\x, two characters longer.
+    deep-folder) folder=$work/$(printf 'd%.0s' $(seq $((234 - 2 - ${#work} - 1)))) ;;
     non-ascii-folder) folder="$work/Музыка 音楽" ;;
     *) folder=$work/folder ;;
 esac
@@ -52,6 +61,8 @@ cleanup() {
         kill "$xvfb_pid" 2>/dev/null
         wait "$xvfb_pid" 2>/dev/null
     fi
+    [ "$case_name" = text-dpi ] && "$wine_run" "$prefix" reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f \
+        >/dev/null 2>&1
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -78,6 +89,50 @@ press() {
 click_at() {
     xdotool mousemove --window "$1" $(($2 + 3)) $(($3 + 20)) click 1
     sleep 0.3
+}
+
+# Checks that the message box belongs to the launcher's window: X knows it
+# as transient for it, and it lies over it and above it.
+expect_owned_box() {
+    local box=$1 window=$2 X Y WIDTH HEIGHT
+    xprop -id "$box" WM_TRANSIENT_FOR | grep -q "# $(printf '0x%x' "$window")\$" \
+        || fail "the message is not transient for the launcher: $(xprop -id "$box" WM_TRANSIENT_FOR)"
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    local left=$X top=$Y right=$((X + WIDTH)) bottom=$((Y + HEIGHT))
+    eval "$(xdotool getwindowgeometry --shell "$box")"
+    local middle_x=$((X + WIDTH / 2)) middle_y=$((Y + HEIGHT / 2))
+    [ $middle_x -ge $left ] && [ $middle_x -lt $right ] && [ $middle_y -ge $top ] && [ $middle_y -lt $bottom ] \
+        || fail "the message lies at $middle_x,$middle_y, off the launcher ($left,$top to $right,$bottom)"
+    local stack
+    stack=$(xwininfo -root -children | awk '$1 ~ /^0x/ {print $1}')
+    local below above
+    below=$(grep -nx "$(printf '0x%x' "$window")" <<<"$stack" | cut -d: -f1)
+    above=$(grep -nx "$(printf '0x%x' "$box")" <<<"$stack" | cut -d: -f1)
+    # The root's children, top to bottom.
+    [ -n "$below" ] && [ -n "$above" ] && [ "$above" -lt "$below" ] || fail "the message is not in front of the launcher"
+}
+
+# Prints the height in pixels of the text in a control, given by its twips
+# (left top width height) and a margin in pixels at 96 DPI that leaves out
+# its frame: the window's picture is cut to it, made black and white, and
+# trimmed to the dark text. The frame around the client area is as wide
+# below as on each side.
+text_height() {
+    local window=$1 dpi=$2 left=$3 top=$4 width=$5 height=$6 margin=$7 X Y WIDTH HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    local border=$(((WIDTH - (2670 * dpi + 720) / 1440) / 2))
+    local client_top=$((HEIGHT - border - (4140 * dpi + 720) / 1440))
+    margin=$((margin * dpi / 96))
+    local x=$((border + left * dpi / 1440 + margin)) y=$((client_top + top * dpi / 1440 + margin))
+    local w=$((width * dpi / 1440 - 2 * margin)) h=$((height * dpi / 1440 - 2 * margin))
+    import -window "$window" png:- \
+        | convert - -crop "${w}x${h}+${x}+${y}" +repage -colorspace Gray -threshold 50% -trim -format %h info:
+}
+
+# Sets the DPI of the Wine prefix; nothing restores the default of 96.
+set_dpi() {
+    "$wine_run" "$prefix" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null \
+        || fail "cannot set the DPI to $1"
 }
 
 # Waits for the stand-in to record its start, and checks its arguments.
@@ -123,8 +178,9 @@ for archive in vrracin.zip vf.zip DaytonaUSA_Soundroms.zip VirtuaCop.zip; do
     : >"$folder/$archive"
 done
 case $case_name in
-    launch | m1-gone | focus | deep-folder | non-ascii-folder) cp "$standin" "$folder/m1.exe" ;;
+    launch | m1-gone | focus | deep-folder | non-ascii-folder | text-dpi) cp "$standin" "$folder/m1.exe" ;;
     missing-archive) cp "$standin" "$folder/m1.exe"; rm "$folder/DaytonaUSA_Soundroms.zip" ;;
+    open-list) cp "$standin" "$folder/m1.exe"; rm "$folder/vf.zip" ;;
     missing-m1) ;;
     split-folders)
         mkdir "$work/m1"
@@ -150,9 +206,12 @@ case $case_name in
     split-folders) cd "$work/m1" ;;
     *) cd "$folder" ;;
 esac
-WINE_RUN_DISPLAY=current WINE_RUN_TIMEOUT=90 setsid "$wine_run" "$prefix" "$folder/corvalen.exe" \
-    >"$work/app.out" 2>"$work/app.err" &
-app_pid=$!
+start_launcher() {
+    WINE_RUN_DISPLAY=current WINE_RUN_TIMEOUT=90 setsid "$wine_run" "$prefix" "$folder/corvalen.exe" \
+        >"$work/app.out" 2>"$work/app.err" &
+    app_pid=$!
+}
+start_launcher
 
 case $case_name in
     launch)
@@ -167,9 +226,17 @@ case $case_name in
     missing-archive)
         window=$(await_window "Corvalen 0.5 r2")
         [ -n "$window" ] || fail "the launcher window did not appear"
+        # Away from the middle of the screen, by its caption, so that the
+        # message shows whether it opens over the launcher.
+        xdotool mousemove --window "$window" 60 6 mousedown 1 sleep 0.2 mousemove_relative --sync -- -300 -200 \
+            sleep 0.2 mouseup 1
+        sleep 0.5
+        eval "$(xdotool getwindowgeometry --shell "$window")"
+        [ "$X" -lt 300 ] || fail "the launcher did not move away from the middle"
         press "$window" Down Down
         box=$(await_window "Missing ROM file")
         [ -n "$box" ] || fail "no Missing ROM file message"
+        expect_owned_box "$box" "$window"
         press "$box" Return
         for _ in $(seq 100); do
             xdotool search --onlyvisible --name "^Missing ROM file\$" >/dev/null 2>&1 || break
@@ -215,10 +282,23 @@ case $case_name in
         [ -e "$folder/m1-args.txt" ] && fail "m1.exe was started while the message was open"
         xdotool search --onlyvisible --name "^Missing ROM file\$" >/dev/null 2>&1 && fail "another game was chosen"
         [ "$(xdotool getwindowfocus)" = "$box" ] || fail "the message lost the keyboard"
+        expect_owned_box "$box" "$window"
         xdotool key Return
         # Back to the button, which still has the focus: Enter presses it.
         xdotool key --delay 300 Return
         expect_started "0 1"
+        close_launcher "$window"
+        await_end || fail "the launcher ended with status $?, not 0"
+        ;;
+    open-list)
+        window=$(await_window "Corvalen 0.5 r2")
+        [ -n "$window" ] || fail "the launcher window did not appear"
+        # Alt+Down opens the list; the arrows pass game 1, Enter chooses game 2.
+        press "$window" alt+Down Down Down Return
+        sleep 1
+        xdotool search --onlyvisible --name "^Missing ROM file\$" >/dev/null 2>&1 && fail "walking past game 1 chose it"
+        xdotool key --delay 150 Tab Tab space
+        expect_started "2 1"
         close_launcher "$window"
         await_end || fail "the launcher ended with status $?, not 0"
         ;;
@@ -263,6 +343,25 @@ case $case_name in
         # No game can be launched, so the focus cannot leave the game list,
         # where Wine's drop-down keeps Alt+F4 from closing the window: the
         # clean-up ends the launcher.
+    text-dpi)
+        heights=()
+        for dpi in 96 144; do
+            window=$(await_window "Corvalen 0.5 r2")
+            [ -n "$window" ] || fail "the launcher window did not appear at $dpi DPI"
+            sleep 1
+            # Label1, "Select the game...", and the button, "Launch M1".
+            heights+=("$(text_height "$window" $dpi 0 120 2655 255 0)" "$(text_height "$window" $dpi 120 3240 2415 495 5)")
+            # Out of the game list, where Wine's drop-down list takes Alt+F4 for F4.
+            press "$window" Tab
+            close_launcher "$window"
+            await_end || fail "the launcher ended with status $?, not 0"
+            [ $dpi = 96 ] && { set_dpi 144; start_launcher; }
+        done
+        echo "text heights at 96 DPI: ${heights[0]} ${heights[1]}, at 144 DPI: ${heights[2]} ${heights[3]}"
+        for control in 0 1; do
+            ratio=$((100 * heights[control + 2] / heights[control]))
+            [ $ratio -ge 135 ] && [ $ratio -le 165 ] || fail "the text grew by $ratio% at 144 DPI, not 150%"
+        done
         ;;
     deep-folder | non-ascii-folder)
         window=$(await_window "Corvalen 0.5 r2")
