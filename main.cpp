@@ -8,6 +8,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     // Desktops match the window to the installed menu entry and its icon by this id.
     QGuiApplication::setDesktopFileName(QStringLiteral(CORVALEN_APP_ID));
+    // On X11 they go by the window class instead, which Qt makes of this name.
+    QCoreApplication::setApplicationName(QStringLiteral(CORVALEN_NAME));
 
     DesktopServices services;
     LauncherWindow window(services);

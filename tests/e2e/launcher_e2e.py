@@ -7,14 +7,14 @@ launcher is. Keys go in through the display server (xdotool, wtype), and what
 the window shows comes out through Qt's accessibility bridge, the way a screen
 reader reads it. Nothing reaches into the program itself.
 
-Usage: launcher_e2e.py --corvalen PATH [--platform xcb|wayland] [unittest arguments]
+Usage: launcher_e2e.py --corvalen PATH [--desktop-entry PATH] [--platform xcb|wayland]
+                       [unittest arguments]
 """
 
 import argparse
 import json
 import os
 import pwd
-import random
 import re
 import shutil
 import signal
@@ -27,6 +27,9 @@ import unittest
 import warnings
 
 CORVALEN = None
+DESKTOP_ENTRY = None  # the launcher's menu entry, as built
+# Starts an X server on a free display and says which, once it serves.
+START_XVFB = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "start-xvfb")
 TIMEOUT = 15.0  # seconds to wait for anything the program should do
 
 APP_ID = "io.github.corvalen.Corvalen"
@@ -106,41 +109,14 @@ class XSession(Session):
     platform = "xcb"
 
     def start_display_server(self, folder):
-        # Servers started with -displayfd try display numbers from 0 up, and
-        # on the way can delete the socket of a server that already holds one,
-        # so this one keeps to a random high number. Xvfb quits at once when
-        # the number is taken; then another is tried.
-        for _ in range(20):
-            number = random.randrange(100, 1000)
-            # Without -noreset the server resets whenever its last client
-            # leaves, and refuses connections while it does.
-            server = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                                       "-noreset"],
-                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-            if self.serves(server, number):
-                self.processes.append(server)
-                os.environ["DISPLAY"] = ":%d" % number
-                return
-            if server.poll() is None:
-                os.killpg(server.pid, signal.SIGTERM)
-            server.wait(TIMEOUT)
-        raise RuntimeError("no X server could be started")
-
-    @staticmethod
-    def serves(server, number):
-        """Whether the server came up on that display and holds its lock."""
-        deadline = time.monotonic() + TIMEOUT
-        while server.poll() is None and time.monotonic() < deadline:
-            try:
-                with open("/tmp/.X%d-lock" % number) as lock:
-                    owner = int(lock.read().strip() or 0)
-            except (OSError, ValueError):
-                owner = 0
-            if owner == server.pid and subprocess.run(["xdpyinfo", "-display", ":%d" % number],
-                                                      capture_output=True).returncode == 0:
-                return True
-            time.sleep(0.05)
-        return False
+        server = subprocess.Popen([START_XVFB], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                  start_new_session=True)
+        self.processes.append(server)
+        number = server.stdout.readline().decode().strip()
+        server.stdout.close()
+        if not number:
+            raise RuntimeError("no X server could be started")
+        os.environ["DISPLAY"] = ":" + number
 
     @staticmethod
     def xdotool(*arguments):
@@ -169,6 +145,12 @@ class XSession(Session):
             icons[(width, height)] = set(words[2:2 + width * height])
             words = words[2 + width * height:]
         return icons
+
+    def window_class(self, title):
+        """The instance and class parts of the window's WM_CLASS."""
+        value = subprocess.run(["xprop", "-id", self.window(title), "WM_CLASS"], check=True,
+                               capture_output=True, text=True).stdout.split("=", 1)[1]
+        return tuple(json.loads("[%s]" % value))
 
     def focus(self, title):
         window = wait_for("the window " + title, lambda: self.window(title))
@@ -468,12 +450,25 @@ class EmulatorMissing(LauncherScenario):
         self.assertEqual(self.launcher.wait(TIMEOUT), 1)
 
 
+class WindowOnTheDesktop(LauncherScenario):
+
+    def test_window_class_is_the_one_its_menu_entry_names(self):
+        self.open_launcher(ALL_FILES)
+        self.top_level(MAIN_TITLE)
+        with open(DESKTOP_ENTRY) as entry:
+            startup_class = re.search(r"^StartupWMClass=(.*)$", entry.read(), re.MULTILINE)
+        self.assertIsNotNone(startup_class, "the menu entry names no window class")
+        self.assertEqual(DESKTOP.window_class(MAIN_TITLE), ("corvalen", startup_class.group(1)))
+
+
 if __name__ == "__main__":
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--corvalen", required=True)
+    parser.add_argument("--desktop-entry")
     parser.add_argument("--platform", choices=("xcb", "wayland"), default="xcb")
     options, rest = parser.parse_known_args()
     CORVALEN = os.path.abspath(options.corvalen)
+    DESKTOP_ENTRY = options.desktop_entry and os.path.abspath(options.desktop_entry)
     SESSION = {"xcb": XSession, "wayland": WaylandSession}[options.platform]
     if SESSION is WaylandSession and os.geteuid() == 0:
         # The compositor refuses to run as root, and a session bus lets in its
