@@ -82,7 +82,7 @@ class Session:
     that the session bus starts on demand. Each kind of display server starts
     itself, finds windows by title and types keys into them."""
 
-    platform = None  # the name QT_QPA_PLATFORM gives it
+    platform = None  # the name QT_QPA_PLATFORM gives it; None leaves the launcher to choose
     unprivileged = False  # whether the session refuses to run as root
 
     def __init__(self, folder):
@@ -145,7 +145,8 @@ class XSession(Session):
 
     def size(self, title):
         geometry = dict(line.split("=", 1) for line in
-                        self.xdotool("getwindowgeometry", "--shell", self.window(title)).splitlines())
+                        self.xdotool("getwindowgeometry", "--shell",
+                                     wait_for("the window " + title, lambda: self.window(title))).splitlines())
         return int(geometry["WIDTH"]), int(geometry["HEIGHT"])
 
     def icons(self, title):
@@ -256,10 +257,10 @@ class WaylandSession(Session):
 
 class MutterSession(XSession):
     """A headless mutter, GNOME's compositor, with a session bus of its own. It
-    draws no title bars for Wayland clients, so the launcher is expected on
-    its Xwayland, where windows are found and read as on any X server."""
+    draws no title bars for Wayland clients, so the launcher, left to choose,
+    goes to its Xwayland, where windows are found and keys typed as on any X
+    server."""
 
-    platform = "xcb"
     unprivileged = True
 
     def start_display_server(self, folder):
@@ -379,9 +380,9 @@ class LauncherScenario(unittest.TestCase):
 
         environment = dict(os.environ)
         environment.update(PATH=standins + os.pathsep + environment["PATH"],
-                           QT_QPA_PLATFORM=DESKTOP.platform,
+                           QT_QPA_PLATFORM=DESKTOP.platform or "",
                            QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        if choose_platform:
+        if choose_platform or not DESKTOP.platform:
             # As a desktop starts it: the launcher chooses between Wayland and X11.
             del environment["QT_QPA_PLATFORM"]
         environment.pop("QT_SCALE_FACTOR", None)
