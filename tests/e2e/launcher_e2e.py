@@ -271,17 +271,21 @@ class MutterSession(XSession):
         os.environ["WAYLAND_DISPLAY"] = wait_for("mutter's socket", wayland_socket)
 
         def x_display():
-            # Its Xwayland's, whose lock mutter holds.
+            # mutter locks two displays for its Xwayland: the one for the
+            # session's programs, and the next for GNOME's own services.
+            numbers = []
             for name in os.listdir("/tmp"):
                 number = re.fullmatch(r"\.X(\d+)-lock", name)
+                if not number:
+                    continue
                 try:
                     pid = int(read_file(os.path.join("/tmp", name)))
                     session = int(read_file("/proc/%d/stat" % pid).rsplit(")", 1)[1].split()[3])
                 except (OSError, ValueError, IndexError):
                     continue
-                if number and session == mutter.pid:
-                    return ":" + number.group(1)
-            return None
+                if session == mutter.pid:
+                    numbers.append(int(number.group(1)))
+            return len(numbers) == 2 and ":%d" % min(numbers)
         os.environ["DISPLAY"] = wait_for("mutter's Xwayland", x_display)
         runtime = os.environ["XDG_RUNTIME_DIR"]
         os.environ["XAUTHORITY"] = os.path.join(runtime, wait_for("mutter's Xwayland key", lambda: [
@@ -380,11 +384,11 @@ class LauncherScenario(unittest.TestCase):
 
         environment = dict(os.environ)
         environment.update(PATH=standins + os.pathsep + environment["PATH"],
-                           QT_QPA_PLATFORM=DESKTOP.platform or "",
                            QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        if choose_platform or not DESKTOP.platform:
-            # As a desktop starts it: the launcher chooses between Wayland and X11.
-            del environment["QT_QPA_PLATFORM"]
+        # Unless told, as a desktop starts it: the launcher chooses between Wayland and X11.
+        environment.pop("QT_QPA_PLATFORM", None)
+        if DESKTOP.platform and not choose_platform:
+            environment["QT_QPA_PLATFORM"] = DESKTOP.platform
         environment.pop("QT_SCALE_FACTOR", None)
         self.output = open(os.path.join(self.folder, "launcher-output"), "w+")
         self.launcher = subprocess.Popen([CORVALEN], cwd=self.folder, env=environment,
@@ -539,7 +543,7 @@ class WindowOnTheDesktop(LauncherScenario):
             # GNOME draws no title bar for a Wayland client: the window is an
             # X11 one, on Xwayland, in GNOME's own frame with the whole title.
             self.assertIsNotNone(wait_for("the window on Xwayland", lambda: DESKTOP.window(MAIN_TITLE)))
-            left, right, top, bottom = wait_for("GNOME's frame", lambda: DESKTOP.frame(MAIN_TITLE))
+            top = wait_for("GNOME's frame", lambda: DESKTOP.frame(MAIN_TITLE))[2]
             self.assertGreater(top, 0)
             actions = DESKTOP.allowed_actions(MAIN_TITLE)
             self.assertIn("_NET_WM_ACTION_CLOSE", actions)
