@@ -35,6 +35,7 @@
 #include <vector>
 
 #include <csignal>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,7 +82,9 @@ void writeFile(const QString &path, const QByteArray &content, bool executable =
         file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
 }
 
-pid_t spawn(const std::vector<std::string> &command, short flags = 0)
+// Starts the command, with its standard output on the descriptor output
+// when one is given.
+pid_t spawn(const std::vector<std::string> &command, short flags = 0, int output = -1)
 {
     std::vector<char *> argv;
     for (const std::string &word : command)
@@ -91,7 +94,12 @@ pid_t spawn(const std::vector<std::string> &command, short flags = 0)
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, flags);
     pid_t pid = 0;
-    const int error = posix_spawn(&pid, argv[0], nullptr, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (output >= 0)
+        posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    const int error = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     return error == 0 ? pid : -1;
 }
@@ -103,17 +111,18 @@ void stop(pid_t pid)
     ::waitpid(pid, &status, 0);
 }
 
-// An X server of the benchmark's own, on a display it picks itself.
+// An X server of the benchmark's own, on a free display (tools/start-xvfb).
 class Xvfb
 {
 public:
     Xvfb()
     {
+        // The server closes its output once it has written the number; no
+        // other copy of the pipe may keep it open.
         int ready[2];
-        if (::pipe(ready) != 0)
+        if (::pipe2(ready, O_CLOEXEC) != 0)
             return;
-        const std::string fd = std::to_string(ready[1]);
-        m_pid = spawn({"/usr/bin/Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        m_pid = spawn({START_XVFB}, 0, ready[1]);
         ::close(ready[1]);
         char buffer[16] = {};
         std::size_t got = 0;

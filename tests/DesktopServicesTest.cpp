@@ -18,8 +18,6 @@
 #include <tuple>
 #include <vector>
 
-#include <unistd.h>
-
 namespace {
 
 // Two search folders, as the launcher's own folder and the working directory.
@@ -85,8 +83,10 @@ INSTANTIATE_TEST_SUITE_P(DesktopServices, Probe,
 
 TEST_F(ProbeFixture, UnreadableFileIsNotFound)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every file, so an unreadable one cannot be made here";
+    if (readsEveryFile()) {
+        EXPECT_TRUE(rerunBoundByFilePermissions());
+        return;
+    }
     ASSERT_TRUE(writeFile(workingFolder() + "/m1.exe"));
     ASSERT_TRUE(writeFile(workingFolder() + "/vf.zip", "x", QFileDevice::WriteOwner));
     OfStruct buffer;

@@ -218,41 +218,6 @@ protected:
     std::optional<LauncherWindow> m_window;
 };
 
-// Runs this test program as the unprivileged user nobody; empty when it
-// could not be run.
-std::optional<QByteArray> runAsNobody(const QStringList &arguments, int &exitCode)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    // This process's own folders are closed to that user.
-    process.setWorkingDirectory(QDir::tempPath());
-    // Started by a shell that already runs as that user, as a death test
-    // starts it again; the names reach the shell only as its parameters.
-    process.start(QStringLiteral("setpriv"), QStringList{"--reuid=65534", "--regid=65534", "--clear-groups",
-                                                         "/bin/sh", "-c", "exec \"$0\" \"$@\"",
-                                                         QCoreApplication::applicationFilePath()}
-                                                 + arguments);
-    if (!process.waitForStarted(10000) || !process.waitForFinished(60000))
-        return std::nullopt;
-    exitCode = process.exitCode();
-    return process.readAll();
-}
-
-// Root reads every file whatever its permissions, so a case about an
-// unreadable file runs again as the user nobody and gives its output. Empty
-// when nobody cannot run this program here (its folder closed to others, for
-// instance), which a listing of the test shows first.
-std::optional<QByteArray> rerunAsNobody()
-{
-    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const QString filter = QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name());
-    int exitCode = -1;
-    const std::optional<QByteArray> listing = runAsNobody({"--gtest_list_tests", filter}, exitCode);
-    if (!listing || exitCode != 0 || !listing->contains(test->name()))
-        return std::nullopt;
-    return runAsNobody({filter}, exitCode);
-}
-
 // --- Essential files and archives that are there but wrong ------------------------
 
 enum class Fault { Folder, DanglingLink, Unreadable, OtherLetterCase };
@@ -292,11 +257,8 @@ protected:
 TEST_P(BadFile, CountsAsMissingAndSaysSo)
 {
     const BadFileCase &c = GetParam();
-    if (c.fault == Fault::Unreadable && ::geteuid() == 0) {
-        const std::optional<QByteArray> output = rerunAsNobody();
-        if (!output)
-            GTEST_SKIP() << "running as root, and this case cannot be run as the user nobody here";
-        EXPECT_THAT(output->toStdString(), HasSubstr("[  PASSED  ] 1 test.")) << output->constData();
+    if (c.fault == Fault::Unreadable && readsEveryFile()) {
+        EXPECT_TRUE(rerunBoundByFilePermissions());
         return;
     }
     ASSERT_NO_FATAL_FAILURE(putAllFiles(m_launcherFolder));

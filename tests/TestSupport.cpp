@@ -1,10 +1,13 @@
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QList>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <linux/capability.h>
 
 #include <csignal>
 #include <filesystem>
@@ -98,3 +101,39 @@ while [ $# -gt 0 ]; do
 done
 exit 1
 )";
+
+bool readsEveryFile()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return ::geteuid() == 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("CapEff:")) {
+            const qulonglong effective = line.mid(7).trimmed().toULongLong(nullptr, 16);
+            return effective & ((1ULL << CAP_DAC_OVERRIDE) | (1ULL << CAP_DAC_READ_SEARCH));
+        }
+    }
+    return ::geteuid() == 0;
+}
+
+::testing::AssertionResult rerunBoundByFilePermissions()
+{
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    // Root's program would have them back from its inheritable set; the
+    // bounding set keeps them from every program after it.
+    const QString capabilities = QStringLiteral("-dac_override,-dac_read_search");
+    process.start(QStringLiteral("setpriv"),
+                  {"--inh-caps=" + capabilities, "--bounding-set=" + capabilities, "--",
+                   QCoreApplication::applicationFilePath(),
+                   QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+    if (!process.waitForFinished(60000))
+        return ::testing::AssertionFailure() << "setpriv: " << process.errorString().toStdString();
+    const QByteArray output = process.readAll();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0
+        || !output.contains("[  PASSED  ] 1 test."))
+        return ::testing::AssertionFailure() << "without the capabilities to override file permissions:\n"
+                                             << output.toStdString();
+    return ::testing::AssertionSuccess();
+}

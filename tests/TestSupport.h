@@ -33,6 +33,15 @@ bool allChildrenReaped();
 
 bool isAlive(pid_t pid);
 
+// Whether this process reads every file whatever its permissions, as root
+// does by its capabilities to override them.
+bool readsEveryFile();
+// Runs the current test again in a child of this program that lacks those
+// capabilities, and succeeds when it passes there. The child runs as the same
+// user, root included, so it can run this program wherever it lies, and an
+// unreadable file that it makes is unreadable to it.
+::testing::AssertionResult rerunBoundByFilePermissions();
+
 // Starts the built launcher in the folder on that X display, with Qt left to
 // choose its platform as on a desktop, and waits for its visible window of
 // exactly that title. Returns the window's id, or an empty string when it did

@@ -2,14 +2,9 @@
 
 XvfbServer::XvfbServer()
 {
-    // With -displayfd the server picks a free display itself and writes its
-    // number to that descriptor once it accepts connections. Without
-    // -noreset it resets, refusing connections for a moment, whenever its
-    // last client leaves.
-    m_process.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                             QStringLiteral("0"), QStringLiteral("1024x768x24"),
-                                             QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                                             QStringLiteral("-noreset")});
+    // The helper becomes the server and writes its display number once it
+    // accepts connections.
+    m_process.start(QStringLiteral(START_XVFB), {});
     if (!m_process.waitForStarted(10000))
         return;
     while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) {

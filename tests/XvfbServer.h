@@ -3,7 +3,8 @@
 #include <QProcess>
 #include <QString>
 
-// An X server of the test's own on a free display, stopped when this goes.
+// An X server of the test's own on a free display (tools/start-xvfb),
+// stopped when this goes.
 class XvfbServer
 {
 public:

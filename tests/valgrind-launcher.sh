@@ -21,7 +21,7 @@ cleanup() {
 trap cleanup EXIT
 
 # The server writes its display number once it accepts connections.
-Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp > "$work/display" 2>/dev/null &
+"$(dirname "$0")/../tools/start-xvfb" > "$work/display" 2>/dev/null &
 xvfb_pid=$!
 for _ in $(seq 100); do
     [ -s "$work/display" ] && break

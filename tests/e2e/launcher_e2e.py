@@ -7,14 +7,14 @@ launcher is. Keys go in through the display server (xdotool, wtype), and what
 the window shows comes out through Qt's accessibility bridge, the way a screen
 reader reads it. Nothing reaches into the program itself.
 
-Usage: launcher_e2e.py --corvalen PATH [--platform xcb|wayland] [unittest arguments]
+Usage: launcher_e2e.py --corvalen PATH [--desktop-entry PATH] [--platform xcb|wayland|gnome]
+                       [unittest arguments]
 """
 
 import argparse
 import json
 import os
 import pwd
-import random
 import re
 import shutil
 import signal
@@ -27,6 +27,9 @@ import unittest
 import warnings
 
 CORVALEN = None
+DESKTOP_ENTRY = None  # the launcher's menu entry, as built
+# Starts an X server on a free display and says which, once it serves.
+START_XVFB = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "start-xvfb")
 TIMEOUT = 15.0  # seconds to wait for anything the program should do
 
 APP_ID = "io.github.corvalen.Corvalen"
@@ -52,6 +55,17 @@ M1_STANDIN = """#!/bin/sh
 """
 
 
+def read_file(path):
+    with open(path) as file:
+        return file.read()
+
+
+def wayland_socket():
+    """The name of the Wayland compositor's socket in the runtime folder, once there."""
+    names = [name for name in os.listdir(os.environ["XDG_RUNTIME_DIR"]) if re.fullmatch(r"wayland-\d+", name)]
+    return names[0] if names else None
+
+
 def read_line_from(fd):
     data = b""
     while not data.endswith(b"\n"):
@@ -68,22 +82,26 @@ class Session:
     that the session bus starts on demand. Each kind of display server starts
     itself, finds windows by title and types keys into them."""
 
-    platform = None  # the name QT_QPA_PLATFORM gives it
+    platform = None  # the name QT_QPA_PLATFORM gives it; None leaves the launcher to choose
+    unprivileged = False  # whether the session refuses to run as root
 
     def __init__(self, folder):
         self.processes = []
         runtime = os.path.join(folder, "runtime")
         os.mkdir(runtime, 0o700)
         os.environ["XDG_RUNTIME_DIR"] = runtime
+        try:
+            self.start_display_server(folder)
 
-        self.start_display_server(folder)
-
-        read_end, write_end = os.pipe()
-        self.processes.append(subprocess.Popen(
-            ["dbus-daemon", "--session", "--nofork", "--nosyslog", "--print-address=%d" % write_end],
-            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True))
-        os.close(write_end)
-        os.environ["DBUS_SESSION_BUS_ADDRESS"] = read_line_from(read_end)
+            read_end, write_end = os.pipe()
+            self.processes.append(subprocess.Popen(
+                ["dbus-daemon", "--session", "--nofork", "--nosyslog", "--print-address=%d" % write_end],
+                pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True))
+            os.close(write_end)
+            os.environ["DBUS_SESSION_BUS_ADDRESS"] = read_line_from(read_end)
+        except BaseException:
+            self.stop()
+            raise
 
     def stop(self):
         # The accessibility bus and registry, started by the session bus, end
@@ -106,41 +124,14 @@ class XSession(Session):
     platform = "xcb"
 
     def start_display_server(self, folder):
-        # Servers started with -displayfd try display numbers from 0 up, and
-        # on the way can delete the socket of a server that already holds one,
-        # so this one keeps to a random high number. Xvfb quits at once when
-        # the number is taken; then another is tried.
-        for _ in range(20):
-            number = random.randrange(100, 1000)
-            # Without -noreset the server resets whenever its last client
-            # leaves, and refuses connections while it does.
-            server = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                                       "-noreset"],
-                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-            if self.serves(server, number):
-                self.processes.append(server)
-                os.environ["DISPLAY"] = ":%d" % number
-                return
-            if server.poll() is None:
-                os.killpg(server.pid, signal.SIGTERM)
-            server.wait(TIMEOUT)
-        raise RuntimeError("no X server could be started")
-
-    @staticmethod
-    def serves(server, number):
-        """Whether the server came up on that display and holds its lock."""
-        deadline = time.monotonic() + TIMEOUT
-        while server.poll() is None and time.monotonic() < deadline:
-            try:
-                with open("/tmp/.X%d-lock" % number) as lock:
-                    owner = int(lock.read().strip() or 0)
-            except (OSError, ValueError):
-                owner = 0
-            if owner == server.pid and subprocess.run(["xdpyinfo", "-display", ":%d" % number],
-                                                      capture_output=True).returncode == 0:
-                return True
-            time.sleep(0.05)
-        return False
+        server = subprocess.Popen([START_XVFB], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                  start_new_session=True)
+        self.processes.append(server)
+        number = server.stdout.readline().decode().strip()
+        server.stdout.close()
+        if not number:
+            raise RuntimeError("no X server could be started")
+        os.environ["DISPLAY"] = ":" + number
 
     @staticmethod
     def xdotool(*arguments):
@@ -154,7 +145,8 @@ class XSession(Session):
 
     def size(self, title):
         geometry = dict(line.split("=", 1) for line in
-                        self.xdotool("getwindowgeometry", "--shell", self.window(title)).splitlines())
+                        self.xdotool("getwindowgeometry", "--shell",
+                                     wait_for("the window " + title, lambda: self.window(title))).splitlines())
         return int(geometry["WIDTH"]), int(geometry["HEIGHT"])
 
     def icons(self, title):
@@ -170,6 +162,12 @@ class XSession(Session):
             words = words[2 + width * height:]
         return icons
 
+    def window_class(self, title):
+        """The instance and class parts of the window's WM_CLASS."""
+        value = subprocess.run(["xprop", "-id", self.window(title), "WM_CLASS"], check=True,
+                               capture_output=True, text=True).stdout.split("=", 1)[1]
+        return tuple(json.loads("[%s]" % value))
+
     def focus(self, title):
         window = wait_for("the window " + title, lambda: self.window(title))
         self.xdotool("windowfocus", "--sync", window)
@@ -184,12 +182,16 @@ class WaylandSession(Session):
     IPC."""
 
     platform = "wayland"
+    unprivileged = True
 
     def start_display_server(self, folder):
         config = os.path.join(folder, "sway-config")
+        x_display = os.path.join(folder, "sway-x-display")
         with open(config, "w") as file:
-            # No X server for X11 programs: the launcher must be a Wayland client.
-            file.write("xwayland disable\n")
+            # Xwayland, started when an X11 program first connects, as on a
+            # desktop; the launcher stays a Wayland client all the same.
+            file.write("xwayland enable\nexec printenv DISPLAY > %s.part && mv %s.part %s\n"
+                       % (x_display, x_display, x_display))
         environment = dict(os.environ, WLR_BACKENDS="headless", WLR_RENDERER="pixman", WLR_LIBINPUT_NO_DEVICES="1")
         self.processes.append(subprocess.Popen(["sway", "--config", config], env=environment,
                                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
@@ -197,15 +199,14 @@ class WaylandSession(Session):
         runtime = os.environ["XDG_RUNTIME_DIR"]
 
         def sockets():
-            names = os.listdir(runtime)
-            display = [name for name in names if re.fullmatch(r"wayland-\d+", name)]
-            ipc = [name for name in names if name.startswith("sway-ipc.")]
-            return display and ipc and (display[0], ipc[0])
+            ipc = [name for name in os.listdir(runtime) if name.startswith("sway-ipc.")]
+            return ipc and wayland_socket() and (wayland_socket(), ipc[0])
         # Its sockets are enough: clients that connect before the compositor
         # runs its loop wait for it.
         display, ipc = wait_for("sway's sockets", sockets)
         os.environ["WAYLAND_DISPLAY"] = display
         os.environ["SWAYSOCK"] = os.path.join(runtime, ipc)
+        os.environ["DISPLAY"] = wait_for("sway's X display", lambda: read_file(x_display).strip())
         # A keyboard plugged in for good, as a desktop has. Without one, each
         # wtype below would bring the seat its only keyboard and take it away
         # again: the launcher would lose its first key, and its window would
@@ -239,6 +240,10 @@ class WaylandSession(Session):
     def app_id(self, title):
         return self.view(title)["app_id"]
 
+    def shell(self, title):
+        """How the window reached sway: xdg_shell for a Wayland client, xwayland for an X11 one."""
+        return self.view(title)["shell"]
+
     def focus(self, title):
         window = wait_for("the window " + title, lambda: self.window(title))
         self.swaymsg("[con_id=%d] focus" % window)
@@ -248,6 +253,59 @@ class WaylandSession(Session):
         for key in keys:
             arguments += ["-k", key]
         subprocess.run(["wtype", *arguments], check=True, capture_output=True)
+
+
+class MutterSession(XSession):
+    """A headless mutter, GNOME's compositor, with a session bus of its own. It
+    draws no title bars for Wayland clients, so the launcher, left to choose,
+    goes to its Xwayland, where windows are found and keys typed as on any X
+    server."""
+
+    unprivileged = True
+
+    def start_display_server(self, folder):
+        mutter = subprocess.Popen(["dbus-run-session", "--", "mutter", "--headless", "--wayland",
+                                   "--virtual-monitor", "1280x800"],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        self.processes.append(mutter)
+        os.environ["WAYLAND_DISPLAY"] = wait_for("mutter's socket", wayland_socket)
+
+        def x_display():
+            # mutter locks two displays for its Xwayland: the one for the
+            # session's programs, and the next for GNOME's own services.
+            numbers = []
+            for name in os.listdir("/tmp"):
+                number = re.fullmatch(r"\.X(\d+)-lock", name)
+                if not number:
+                    continue
+                try:
+                    pid = int(read_file(os.path.join("/tmp", name)))
+                    session = int(read_file("/proc/%d/stat" % pid).rsplit(")", 1)[1].split()[3])
+                except (OSError, ValueError, IndexError):
+                    continue
+                if session == mutter.pid:
+                    numbers.append(int(number.group(1)))
+            return len(numbers) == 2 and ":%d" % min(numbers)
+        os.environ["DISPLAY"] = wait_for("mutter's Xwayland", x_display)
+        runtime = os.environ["XDG_RUNTIME_DIR"]
+        os.environ["XAUTHORITY"] = os.path.join(runtime, wait_for("mutter's Xwayland key", lambda: [
+            name for name in os.listdir(runtime) if name.startswith(".mutter-Xwaylandauth.")])[0])
+        wait_for("mutter's Xwayland to serve", lambda: subprocess.run(
+            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True).returncode == 0)
+
+    def allowed_actions(self, title):
+        """What the window manager lets the user do to the window, such as
+        _NET_WM_ACTION_CLOSE."""
+        value = subprocess.run(["xprop", "-id", self.window(title), "_NET_WM_ALLOWED_ACTIONS"], check=True,
+                               capture_output=True, text=True).stdout
+        return set(action.strip() for action in value.split("=", 1)[1].split(",")) if "=" in value else set()
+
+    def frame(self, title):
+        """The widths of the frame the window manager draws around the window:
+        left, right, top and bottom."""
+        value = subprocess.run(["xprop", "-id", self.window(title), "_NET_FRAME_EXTENTS"], check=True,
+                               capture_output=True, text=True).stdout
+        return tuple(int(width) for width in value.split("=", 1)[1].split(",")) if "=" in value else None
 
 
 SESSION = XSession
@@ -313,11 +371,11 @@ def has_state(accessible, state):
 class LauncherScenario(unittest.TestCase):
     """Starts the launcher in a folder of its own holding the given files."""
 
-    def open_launcher(self, files):
+    def open_launcher(self, files, choose_platform=False):
         """Starts the launcher in a folder that holds the files."""
         self.folder = tempfile.mkdtemp(prefix="launch-", dir=FOLDER)
         self.put_files(self.folder, files)
-        self.start_launcher(self.folder)
+        self.start_launcher(self.folder, choose_platform)
 
     def put_files(self, folder, files):
         """Puts the files in the folder; M1 records its start there."""
@@ -326,7 +384,7 @@ class LauncherScenario(unittest.TestCase):
             contents = M1_STANDIN.format(record=self.record) if name == "m1.exe" else ""
             self.write(os.path.join(folder, name), contents)
 
-    def start_launcher(self, working_directory, **environment_changes):
+    def start_launcher(self, working_directory, choose_platform=False, **environment_changes):
         """Starts the launcher. M1 is not looked for in the data folder of
         whoever runs the test, unless the changes to its environment say so."""
         helpers = tempfile.mkdtemp(prefix="helpers-", dir=FOLDER)
@@ -334,9 +392,12 @@ class LauncherScenario(unittest.TestCase):
 
         environment = dict(os.environ)
         environment.update(PATH=helpers + os.pathsep + environment["PATH"],
-                           QT_QPA_PLATFORM=DESKTOP.platform,
                            QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                            XDG_DATA_HOME=os.path.join(helpers, "data"))
+        # Unless told, as a desktop starts it: the launcher chooses between Wayland and X11.
+        environment.pop("QT_QPA_PLATFORM", None)
+        if DESKTOP.platform and not choose_platform:
+            environment["QT_QPA_PLATFORM"] = DESKTOP.platform
         environment.pop("QT_SCALE_FACTOR", None)
         for name, value in environment_changes.items():
             if value is None:
@@ -510,14 +571,45 @@ class EmulatorMissing(LauncherScenario):
         self.assertEqual(self.launcher.wait(TIMEOUT), 1)
 
 
+class WindowOnTheDesktop(LauncherScenario):
+
+    def assert_window_class_is_the_one_its_menu_entry_names(self):
+        startup_class = re.search(r"^StartupWMClass=(.*)$", read_file(DESKTOP_ENTRY), re.MULTILINE)
+        self.assertIsNotNone(startup_class, "the menu entry names no window class")
+        self.assertEqual(DESKTOP.window_class(MAIN_TITLE), ("corvalen", startup_class.group(1)))
+
+    def test_window_is_tied_to_its_menu_entry_and_framed_by_the_desktop(self):
+        self.open_launcher(ALL_FILES, choose_platform=True)
+        self.top_level(MAIN_TITLE)
+        if isinstance(DESKTOP, MutterSession):
+            # GNOME draws no title bar for a Wayland client: the window is an
+            # X11 one, on Xwayland, in GNOME's own frame with the whole title.
+            self.assertIsNotNone(wait_for("the window on Xwayland", lambda: DESKTOP.window(MAIN_TITLE)))
+            top = wait_for("GNOME's frame", lambda: DESKTOP.frame(MAIN_TITLE))[2]
+            self.assertGreater(top, 0)
+            actions = DESKTOP.allowed_actions(MAIN_TITLE)
+            self.assertIn("_NET_WM_ACTION_CLOSE", actions)
+            self.assertFalse(actions & {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
+                                        "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"}, actions)
+            self.assert_window_class_is_the_one_its_menu_entry_names()
+        elif isinstance(DESKTOP, WaylandSession):
+            # sway draws title bars: the window stays a Wayland client.
+            self.assertEqual(DESKTOP.shell(MAIN_TITLE), "xdg_shell")
+            self.assertEqual(DESKTOP.app_id(MAIN_TITLE), APP_ID)
+        else:
+            self.assert_window_class_is_the_one_its_menu_entry_names()
+
+
 if __name__ == "__main__":
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--corvalen", required=True)
-    parser.add_argument("--platform", choices=("xcb", "wayland"), default="xcb")
+    parser.add_argument("--desktop-entry")
+    parser.add_argument("--platform", choices=("xcb", "wayland", "gnome"), default="xcb")
     options, rest = parser.parse_known_args()
     CORVALEN = os.path.abspath(options.corvalen)
-    SESSION = {"xcb": XSession, "wayland": WaylandSession}[options.platform]
-    if SESSION is WaylandSession and os.geteuid() == 0:
+    DESKTOP_ENTRY = options.desktop_entry and os.path.abspath(options.desktop_entry)
+    SESSION = {"xcb": XSession, "wayland": WaylandSession, "gnome": MutterSession}[options.platform]
+    if SESSION.unprivileged and os.geteuid() == 0:
         # The compositor refuses to run as root, and a session bus lets in its
         # own user alone: the whole session, this test and the launcher
         # included, runs as the user nobody. The tree this runs from may lie in
@@ -529,10 +621,11 @@ if __name__ == "__main__":
             os.chmod(staged, 0o755)
             script = shutil.copy(os.path.abspath(__file__), staged)
             launcher = shutil.copy(CORVALEN, staged)
+            entry = ["--desktop-entry", shutil.copy(DESKTOP_ENTRY, staged)] if DESKTOP_ENTRY else []
             os.environ["HOME"] = nobody.pw_dir
             run = subprocess.run(["setpriv", "--reuid=%d" % nobody.pw_uid, "--regid=%d" % nobody.pw_gid,
-                                  "--clear-groups", sys.executable, script,
-                                  "--corvalen", launcher, "--platform", options.platform, *rest])
+                                  "--clear-groups", sys.executable, script, "--corvalen", launcher, *entry,
+                                  "--platform", options.platform, *rest])
         finally:
             shutil.rmtree(staged)
         sys.exit(run.returncode)

@@ -190,7 +190,7 @@ case $case_name in
     *) fail "unknown case" ;;
 esac
 
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+"$(dirname "$0")/../../tools/start-xvfb" >"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do
     [ -s "$work/display" ] && break

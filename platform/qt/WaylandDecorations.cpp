@@ -1,0 +1,37 @@
+#include "WaylandDecorations.h"
+
+#include <wayland-client.h>
+
+#include <cstring>
+
+namespace {
+
+void announced(void *data, wl_registry *, uint32_t, const char *interface, uint32_t)
+{
+    if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0
+        || std::strcmp(interface, "org_kde_kwin_server_decoration_manager") == 0)
+        *static_cast<bool *>(data) = true;
+}
+
+void withdrawn(void *, wl_registry *, uint32_t)
+{
+}
+
+const wl_registry_listener RegistryListener = {announced, withdrawn};
+
+} // namespace
+
+bool compositorDrawsTitleBars()
+{
+    wl_display *display = wl_display_connect(nullptr);
+    if (!display)
+        return false;
+    bool decorates = false;
+    wl_registry *registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &RegistryListener, &decorates);
+    // The compositor announces every global it has before it answers.
+    wl_display_roundtrip(display);
+    wl_registry_destroy(registry);
+    wl_display_disconnect(display);
+    return decorates;
+}
