@@ -19,8 +19,9 @@ void ButtonControl::notify(WORD code)
         raiseClick();
         break;
     // A push button that has the focus is the default one, drawn so, and
-    // Enter presses it, however it got the focus: by Tab, by a click or
-    // back with the window's activation.
+    // Enter presses it, however it got the focus. The dialog manager makes
+    // it so when Tab brings the focus, but not always after a click or when
+    // the window's activation gives the focus back.
     case BN_SETFOCUS:
         SendMessageW(m_button, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
         break;

@@ -7,17 +7,18 @@
 #include <commctrl.h>
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <vector>
 
 namespace {
-
-const wchar_t *const WindowClassName = L"CorvalenLauncherWindow";
 
 // The window's styles: a tool window with a thin border and a small caption
 // with only a close button, which the user cannot resize.
 constexpr DWORD WindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 // A tool window has no taskbar button of its own unless asked for; without
 // one, a launcher hidden behind other windows would be hard to find.
-constexpr DWORD WindowExtendedStyle = WS_EX_TOOLWINDOW | WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
+constexpr DWORD WindowExtendedStyle = WS_EX_TOOLWINDOW | WS_EX_APPWINDOW;
 
 constexpr DWORD Child = WS_CHILD | WS_VISIBLE;
 constexpr DWORD Label = Child | SS_CENTER | SS_NOPREFIX;
@@ -116,45 +117,82 @@ HICON loadIcon(int sizeMetric, UINT dpi)
         LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(CORVALEN_ICON), IMAGE_ICON, size, size, 0));
 }
 
+struct DialogControl
+{
+    const wchar_t *windowClass;
+    const char *caption;
+    DWORD style;
+    DWORD extendedStyle;
+    int id;
+};
+
+// The window as a dialog template: its frame, then the controls in the order
+// the window shows them, from top to bottom. That order is the tab order,
+// which skips the labels; and screen readers name a list, which has no text
+// of its own, after the label just before it. The template gives no
+// positions or font: the window places each control from its twips and sets
+// its font, at the DPI of its monitor.
+std::vector<WORD> dialogTemplate()
+{
+    const DialogControl controls[] = {
+        {L"STATIC", WindowLayout::Label1Caption, Label, 0, LauncherWindow::Label1Id},
+        {L"COMBOBOX", "", Child | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, LauncherWindow::ComboGameId},
+        {L"STATIC", WindowLayout::Label3Caption, Label, 0, LauncherWindow::Label3Id},
+        {L"LISTBOX", "", Child | WS_TABSTOP | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE,
+         LauncherWindow::ComboSongId},
+        {L"STATIC", WindowLayout::Label2Caption, Label, 0, LauncherWindow::Label2Id},
+        {L"BUTTON", WindowLayout::StartCaption, Child | WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY, 0,
+         LauncherWindow::StartId},
+        {L"STATIC", WindowLayout::Label4Caption, Label, 0, LauncherWindow::Label4Id},
+    };
+    std::vector<WORD> words;
+    const auto append = [&words](const void *data, std::size_t size) {
+        words.resize(words.size() + size / sizeof(WORD));
+        std::memcpy(words.data() + words.size() - size / sizeof(WORD), data, size);
+    };
+    const auto appendText = [&words](const std::wstring &text) {
+        words.insert(words.end(), text.begin(), text.end());
+        words.push_back(0);
+    };
+
+    const DLGTEMPLATE dialog{WindowStyle, WindowExtendedStyle, WORD(std::size(controls)), 0, 0, 0, 0};
+    append(&dialog, sizeof dialog);
+    // No menu, the dialog manager's own window class.
+    words.insert(words.end(), {0, 0});
+    appendText(toWide(WindowLayout::Caption));
+    for (const DialogControl &control : controls) {
+        // Each control's entry starts on a DWORD.
+        if (words.size() % 2)
+            words.push_back(0);
+        const DLGITEMTEMPLATE item{control.style, control.extendedStyle, 0, 0, 0, 0, WORD(control.id)};
+        append(&item, sizeof item);
+        appendText(control.windowClass);
+        appendText(toWide(control.caption));
+        // No creation data.
+        words.push_back(0);
+    }
+    return words;
+}
+
+// Windows 10 lays a dialog out again by itself when its DPI changes; this
+// window does that from its twips.
+void disableDialogDpiScaling(HWND window)
+{
+    using SetBehaviorFunction = BOOL(WINAPI *)(HWND, DIALOG_DPI_CHANGE_BEHAVIORS, DIALOG_DPI_CHANGE_BEHAVIORS);
+    static const auto setBehavior = user32Function<SetBehaviorFunction>("SetDialogDpiChangeBehavior");
+    if (setBehavior)
+        setBehavior(window, DDC_DISABLE_ALL, DDC_DISABLE_ALL);
+}
+
 } // namespace
 
 LauncherWindow::LauncherWindow(PlatformServices &platform)
-    : m_window(createWindow())
-    , m_comboSong(createControl(L"LISTBOX", "", Child | WS_TABSTOP | WS_VSCROLL | LBS_NOINTEGRALHEIGHT,
-                                WS_EX_CLIENTEDGE, ComboSongId))
-    , m_start(createControl(L"BUTTON", WindowLayout::StartCaption, Child | WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY,
-                            0, StartId))
-    , m_comboGame(createControl(L"COMBOBOX", "", Child | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0,
-                                ComboGameId))
-    , m_label4(createControl(L"STATIC", WindowLayout::Label4Caption, Label, 0, Label4Id))
-    , m_label3(createControl(L"STATIC", WindowLayout::Label3Caption, Label, 0, Label3Id))
-    , m_label2(createControl(L"STATIC", WindowLayout::Label2Caption, Label, 0, Label2Id))
-    , m_label1(createControl(L"STATIC", WindowLayout::Label1Caption, Label, 0, Label1Id))
-    , m_comboGameList(m_comboGame)
-    , m_comboSongList(m_comboSong)
-    , m_startControl(m_start)
+    : m_window(createDialog())
+    , m_comboGameList(GetDlgItem(m_window, ComboGameId))
+    , m_comboSongList(GetDlgItem(m_window, ComboSongId))
+    , m_startControl(GetDlgItem(m_window, StartId))
     , m_form(m_comboGameList, m_comboSongList, m_startControl, platform)
 {
-    // The child windows follow one another as the window shows them, from
-    // top to bottom. Screen readers name a list, which has no text of its
-    // own, after the label just before it; and the tab order, which skips
-    // the labels, is the game list, the song list and the button.
-    HWND previous = HWND_TOP;
-    for (const HWND child : {m_label1, m_comboGame, m_label3, m_comboSong, m_label2, m_start, m_label4}) {
-        SetWindowPos(child, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        previous = child;
-    }
-
-    applyDpi(windowDpi(m_window));
-    // Centred in the work area of its monitor.
-    const SIZE size = frameSize(toPixels(WindowLayout::ClientWidth, m_dpi),
-                                toPixels(WindowLayout::ClientHeight, m_dpi), m_dpi);
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    GetMonitorInfoW(MonitorFromWindow(m_window, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    const RECT &area = monitor.rcWork;
-    SetWindowPos(m_window, nullptr, area.left + (area.right - area.left - size.cx) / 2,
-                 area.top + (area.bottom - area.top - size.cy) / 2, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LauncherWindow::~LauncherWindow()
@@ -168,65 +206,48 @@ LauncherWindow::~LauncherWindow()
     DestroyIcon(m_smallIcon);
 }
 
-void LauncherWindow::registerWindowClass(HINSTANCE instance)
+HWND LauncherWindow::createDialog()
 {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    if (GetClassInfoExW(instance, WindowClassName, &windowClass))
-        return;
-    windowClass.lpfnWndProc = &LauncherWindow::windowProcedure;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    windowClass.lpszClassName = WindowClassName;
-    RegisterClassExW(&windowClass);
-
     // The controls' classes from the common controls, version 6 where the
     // program's manifest asks for it: drawn in the desktop's visual style.
     INITCOMMONCONTROLSEX controls{};
     controls.dwSize = sizeof controls;
     controls.dwICC = ICC_STANDARD_CLASSES;
     InitCommonControlsEx(&controls);
+
+    const std::vector<WORD> words = dialogTemplate();
+    return CreateDialogIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<const DLGTEMPLATE *>(words.data()),
+                                      nullptr, &LauncherWindow::dialogProcedure, reinterpret_cast<LPARAM>(this));
 }
 
-HWND LauncherWindow::createWindow()
-{
-    const HINSTANCE instance = GetModuleHandleW(nullptr);
-    registerWindowClass(instance);
-    // Sized and placed once its DPI is known, which depends on the monitor.
-    return CreateWindowExW(WindowExtendedStyle, WindowClassName, toWide(WindowLayout::Caption).c_str(), WindowStyle,
-                           0, 0, 0, 0, nullptr, nullptr, instance, this);
-}
-
-HWND LauncherWindow::createControl(const wchar_t *windowClass, const char *caption, DWORD style,
-                                   DWORD extendedStyle, int id)
-{
-    return CreateWindowExW(extendedStyle, windowClass, toWide(caption).c_str(), style, 0, 0, 0, 0, m_window,
-                           reinterpret_cast<HMENU>(INT_PTR(id)), GetModuleHandleW(nullptr), nullptr);
-}
-
-void LauncherWindow::applyDpi(UINT dpi)
+void LauncherWindow::applyDpi(HWND window, UINT dpi)
 {
     const HFONT previousFonts[] = {m_listFont, m_buttonFont, m_labelFont};
     const HICON previousIcons[] = {m_bigIcon, m_smallIcon};
-    m_dpi = dpi;
     m_listFont = makeListFont(dpi);
     m_buttonFont = makeFont(WindowLayout::ButtonFont, dpi);
     m_labelFont = makeFont(WindowLayout::LabelFont, dpi);
     m_bigIcon = loadIcon(SM_CXICON, dpi);
     m_smallIcon = loadIcon(SM_CXSMICON, dpi);
-    SendMessageW(m_window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_bigIcon));
-    SendMessageW(m_window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon));
+    SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_bigIcon));
+    SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon));
 
-    place(m_comboSong, WindowLayout::ComboSong, m_listFont);
-    place(m_start, WindowLayout::Start, m_buttonFont);
+    const auto place = [window, dpi](int id, const WindowLayout::TwipsRect &rect, HFONT font, int openRows = 0) {
+        const HWND control = GetDlgItem(window, id);
+        // The font first: a drop-down list sizes its closed box to it.
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+        SetWindowPos(control, nullptr, toPixels(rect.left, dpi), toPixels(rect.top, dpi), toPixels(rect.width, dpi),
+                     toPixels(rect.height, dpi) * (1 + openRows), SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    place(ComboSongId, WindowLayout::ComboSong, m_listFont);
+    place(StartId, WindowLayout::Start, m_buttonFont);
     // A drop-down list's height includes its open list: room for the four
     // games and more.
-    place(m_comboGame, WindowLayout::ComboGame, m_listFont, 6);
-    place(m_label4, WindowLayout::Label4, m_labelFont);
-    place(m_label3, WindowLayout::Label3, m_labelFont);
-    place(m_label2, WindowLayout::Label2, m_labelFont);
-    place(m_label1, WindowLayout::Label1, m_labelFont);
+    place(ComboGameId, WindowLayout::ComboGame, m_listFont, 6);
+    place(Label4Id, WindowLayout::Label4, m_labelFont);
+    place(Label3Id, WindowLayout::Label3, m_labelFont);
+    place(Label2Id, WindowLayout::Label2, m_labelFont);
+    place(Label1Id, WindowLayout::Label1, m_labelFont);
 
     for (const HFONT font : previousFonts)
         if (font)
@@ -234,24 +255,6 @@ void LauncherWindow::applyDpi(UINT dpi)
     for (const HICON icon : previousIcons)
         if (icon)
             DestroyIcon(icon);
-}
-
-void LauncherWindow::place(HWND control, const WindowLayout::TwipsRect &rect, HFONT font, int openRows)
-{
-    // The font first: a drop-down list sizes its closed box to it.
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-    SetWindowPos(control, nullptr, toPixels(rect.left, m_dpi), toPixels(rect.top, m_dpi),
-                 toPixels(rect.width, m_dpi), toPixels(rect.height, m_dpi) * (1 + openRows),
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void LauncherWindow::restoreFocus()
-{
-    // The first time, or when that control has been disabled since: the
-    // first control in the tab order.
-    if (!m_focus || !IsWindowEnabled(m_focus))
-        m_focus = GetNextDlgTabItem(m_window, nullptr, FALSE);
-    SetFocus(m_focus);
 }
 
 void LauncherWindow::load()
@@ -286,69 +289,61 @@ int LauncherWindow::run()
     return int(message.wParam);
 }
 
-LRESULT CALLBACK LauncherWindow::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+INT_PTR CALLBACK LauncherWindow::dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    // The window learns its owner from the creation parameters before any
-    // message that the launcher handles can arrive.
-    if (message == WM_NCCREATE) {
-        const auto *creation = reinterpret_cast<const CREATESTRUCTW *>(lParam);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
-    }
-    auto *self = reinterpret_cast<LauncherWindow *>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!self)
-        return DefWindowProcW(window, message, wParam, lParam);
-    return self->handleMessage(window, message, wParam, lParam);
+    // The window learns its owner with WM_INITDIALOG, before any message
+    // that the launcher handles can arrive.
+    if (message == WM_INITDIALOG)
+        SetWindowLongPtrW(window, DWLP_USER, lParam);
+    auto *self = reinterpret_cast<LauncherWindow *>(GetWindowLongPtrW(window, DWLP_USER));
+    return self && self->handleMessage(window, message, wParam, lParam);
 }
 
-LRESULT LauncherWindow::handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+bool LauncherWindow::handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_INITDIALOG: {
+        disableDialogDpiScaling(window);
+        const UINT dpi = windowDpi(window);
+        applyDpi(window, dpi);
+        // Centred in the work area of its monitor.
+        const SIZE size = frameSize(toPixels(WindowLayout::ClientWidth, dpi), toPixels(WindowLayout::ClientHeight, dpi),
+                                    dpi);
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
+        const RECT &area = monitor.rcWork;
+        SetWindowPos(window, nullptr, area.left + (area.right - area.left - size.cx) / 2,
+                     area.top + (area.bottom - area.top - size.cy) / 2, size.cx, size.cy,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        // The focus comes with the activation, when the window is shown.
+        return false;
+    }
     case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case ComboGameId:
+        if (LOWORD(wParam) == ComboGameId)
             m_comboGameList.notify(HIWORD(wParam));
-            return 0;
-        case StartId:
+        else if (LOWORD(wParam) == StartId)
             m_startControl.notify(HIWORD(wParam));
-            return 0;
-        default:
-            return 0;
-        }
-    case WM_ACTIVATE:
-        if (LOWORD(wParam) == WA_INACTIVE) {
-            const HWND focus = GetFocus();
-            if (focus && IsChild(window, focus))
-                m_focus = focus;
-        }
-        // On activation this gives the focus to the window itself, which
-        // passes it on (WM_SETFOCUS).
-        return DefWindowProcW(window, message, wParam, lParam);
-    case WM_SETFOCUS:
-        restoreFocus();
-        return 0;
-    case DM_GETDEFID:
-        // The dialog keys ask which button Enter presses: "Launch M1" while
-        // it has the focus, none from a list.
-        return GetFocus() == m_start ? MAKELRESULT(StartId, DC_HASDEFID) : 0;
+        return true;
     case WM_DPICHANGED: {
         // Moved to a monitor of another DPI, or the scale has changed: the
         // window is laid out again and takes the place Windows suggests.
-        applyDpi(HIWORD(wParam));
+        applyDpi(window, HIWORD(wParam));
         const RECT &suggested = *reinterpret_cast<const RECT *>(lParam);
         SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                      suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-        return 0;
+        return true;
     }
     case DropDownList::SettleMessage:
-        if (reinterpret_cast<HWND>(lParam) == m_comboGame)
+        if (reinterpret_cast<HWND>(lParam) == GetDlgItem(window, ComboGameId))
             m_comboGameList.settle();
-        return 0;
+        return true;
     case WM_CLOSE:
         // Closing the window ends the launcher.
         DestroyWindow(window);
         PostQuitMessage(0);
-        return 0;
+        return true;
     default:
-        return DefWindowProcW(window, message, wParam, lParam);
+        return false;
     }
 }

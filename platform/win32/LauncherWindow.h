@@ -10,16 +10,17 @@
 
 class PlatformServices;
 
-// The launcher's only window: a fixed-size tool window with the game list,
-// the song list, the launch button and four instruction labels, whose
-// notifications run the handlers of the Form1 it owns. It is created hidden,
-// laid out at the DPI of its monitor, and again whenever that changes.
+// The launcher's only window: a modeless dialog in a fixed-size tool window
+// with the game list, the song list, the launch button and four instruction
+// labels, whose notifications run the handlers of the Form1 it owns. It is
+// created hidden, laid out at the DPI of its monitor, and again whenever that
+// changes.
 class LauncherWindow
 {
 public:
     // Control identifiers. They stay clear of IDOK and IDCANCEL, which the
-    // dialog keyboard handling sends for Enter and Escape: neither presses
-    // a button here.
+    // dialog manager sends for Enter and Escape: neither presses a button
+    // here.
     enum ControlId : int {
         ComboSongId = 101,
         StartId,
@@ -39,8 +40,8 @@ public:
     // Runs the start-up handler; call it once, before the window is shown.
     void load();
     // Shows the window, activated, with the focus in the game list. Each
-    // time the window is activated again, the control that last had the
-    // focus gets it back.
+    // time the window is activated again, the dialog manager gives the focus
+    // back to the control that last had it.
     void show();
     // Handles messages until the window is closed, with the dialog keys
     // (Tab, arrows, Space) working between the controls.
@@ -51,18 +52,13 @@ public:
     bool dispatch(MSG &message);
 
 private:
-    static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    static void registerWindowClass(HINSTANCE instance);
-    HWND createWindow();
-    HWND createControl(const wchar_t *windowClass, const char *caption, DWORD style, DWORD extendedStyle, int id);
+    static INT_PTR CALLBACK dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    bool handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    HWND createDialog();
     // Makes the fonts and icons and places the controls for this many dots
     // per inch.
-    void applyDpi(UINT dpi);
-    void place(HWND control, const WindowLayout::TwipsRect &rect, HFONT font, int openRows = 0);
-    void restoreFocus();
+    void applyDpi(HWND window, UINT dpi);
 
-    UINT m_dpi = 0;
     HFONT m_listFont = nullptr;
     HFONT m_buttonFont = nullptr;
     HFONT m_labelFont = nullptr;
@@ -72,17 +68,6 @@ private:
     // Members from here on are created in this order, each from the ones
     // before it.
     HWND m_window;
-    // The controls, in the order in which the window creates them.
-    HWND m_comboSong;
-    HWND m_start;
-    HWND m_comboGame;
-    HWND m_label4;
-    HWND m_label3;
-    HWND m_label2;
-    HWND m_label1;
-    // The control that had the focus when the window was last deactivated.
-    HWND m_focus = nullptr;
-
     DropDownList m_comboGameList;
     ListBoxList m_comboSongList;
     ButtonControl m_startControl;
