@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -12,7 +13,7 @@
 namespace {
 
 // Enough for a terminal's last words, which come last.
-constexpr off_t MaxErrorText = 2048;
+constexpr std::size_t MaxErrorText = 2048;
 
 } // namespace
 
@@ -48,9 +49,8 @@ QString TerminalWatch::errorText() const
     struct stat status {};
     if (::fstat(m_errorOutput, &status) != 0)
         return {};
-    const off_t start = std::max<off_t>(0, status.st_size - MaxErrorText);
-    QByteArray text(qsizetype(status.st_size - start), '\0');
-    const ssize_t read = ::pread(m_errorOutput, text.data(), size_t(text.size()), start);
-    text.truncate(qsizetype(std::max<ssize_t>(read, 0)));
-    return QString::fromLocal8Bit(text).trimmed();
+    std::array<char, MaxErrorText> text;
+    const auto length = std::size_t(std::min<off_t>(status.st_size, off_t(text.size())));
+    const ssize_t read = ::pread(m_errorOutput, text.data(), length, status.st_size - off_t(length));
+    return QString::fromLocal8Bit(text.data(), qsizetype(std::max<ssize_t>(read, 0))).trimmed();
 }
