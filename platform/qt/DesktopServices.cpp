@@ -91,12 +91,11 @@ bool waylandWithoutX()
     return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariableIsEmpty("DISPLAY");
 }
 
-// xterm and its wrappers (uxterm, lxterm, koi8rxterm) need an X server.
+// xterm and its wrappers (uxterm, lxterm, koi8rxterm) need an X server, also
+// when chosen as x-terminal-emulator, a link to one of them.
 bool needsX(const QString &terminal)
 {
-    const QFileInfo file(terminal);
-    return (file.canonicalFilePath().isEmpty() ? file.fileName() : QFileInfo(file.canonicalFilePath()).fileName())
-        .endsWith(QLatin1String("xterm"));
+    return QFileInfo(QFileInfo(terminal).canonicalFilePath()).fileName().endsWith(QLatin1String("xterm"));
 }
 
 std::string terminalFailure(const QString &terminal, int status, const QString &errorText)
@@ -200,7 +199,8 @@ StartResult DesktopServices::StartProgram(const std::string &commandLine, int /*
 
     const QString terminal = findTerminal();
     if (terminal.isEmpty() && waylandWithoutX())
-        return {false, std::string("No terminal was found to run M1 in: xterm needs an X server, and this Wayland session has none.") + CR + CR
+        return {false, std::string("No terminal was found to run M1 in: xterm needs an X server, and this Wayland")
+                           + " session has none." + CR + CR
                            + "Install a terminal for Wayland, such as foot, gnome-terminal or konsole."};
     if (terminal.isEmpty())
         return {false, std::string("No terminal was found to run M1 in.") + CR + CR
