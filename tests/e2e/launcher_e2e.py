@@ -46,6 +46,12 @@ done
 exit 127
 """
 
+# A terminal that cannot open its window, as xterm with no X server.
+FAILING_TERMINAL = """#!/bin/sh
+echo "x-terminal-emulator: cannot open a window here" >&2
+exit 1
+"""
+
 # Records the arguments it was started with, one a line, and the folder it ran in.
 M1_STANDIN = """#!/bin/sh
 {{ printf '%s\\n' "$@"; pwd; }} > '{record}.part' && mv '{record}.part' '{record}'
@@ -313,7 +319,9 @@ def has_state(accessible, state):
 class LauncherScenario(unittest.TestCase):
     """Starts the launcher in a folder of its own holding the given files."""
 
-    def open_launcher(self, files):
+    def open_launcher(self, files, terminal=TERMINAL_STANDIN):
+        """terminal: the x-terminal-emulator's script, or None for the real
+        xterm as both x-terminal-emulator and xterm."""
         self.folder = tempfile.mkdtemp(prefix="launch-", dir=FOLDER)
         self.record = os.path.join(self.folder, "m1-was-started-with")
         for name in files:
@@ -322,13 +330,20 @@ class LauncherScenario(unittest.TestCase):
 
         standins = os.path.join(self.folder, "standins")
         os.mkdir(standins)
-        self.write(os.path.join(standins, "x-terminal-emulator"), TERMINAL_STANDIN)
+        if terminal is None:
+            for name in ("x-terminal-emulator", "xterm"):
+                os.symlink(shutil.which("xterm"), os.path.join(standins, name))
+        else:
+            self.write(os.path.join(standins, "x-terminal-emulator"), terminal)
 
         environment = dict(os.environ)
         environment.update(PATH=standins + os.pathsep + environment["PATH"],
                            QT_QPA_PLATFORM=DESKTOP.platform,
                            QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         environment.pop("QT_SCALE_FACTOR", None)
+        if DESKTOP.platform == "wayland":
+            # A Wayland session without an X server, as the compositor runs none.
+            environment.pop("DISPLAY", None)
         self.output = open(os.path.join(self.folder, "launcher-output"), "w+")
         self.launcher = subprocess.Popen([CORVALEN], cwd=self.folder, env=environment,
                                          stdout=self.output, stderr=subprocess.STDOUT)
@@ -385,6 +400,17 @@ class LauncherScenario(unittest.TestCase):
             return icons if sorted(icons) == sizes else None
         for size, colours in wait_for("the icon at every size", every_size).items():
             self.assertEqual(colours, {0xFF000000, 0xFF00FF00}, size)
+
+    def launch(self):
+        """Presses Launch M1 from the keyboard and returns the message that follows."""
+        window = self.top_level(MAIN_TITLE)
+        launch = find(window, "push button", "Launch M1")
+        DESKTOP.focus(MAIN_TITLE)
+        wait_for("focus in the game list", lambda: has_state(find(window, "combo box"), pyatspi.STATE_FOCUSED))
+        DESKTOP.press(MAIN_TITLE, "Tab", "Tab")
+        wait_for("focus on the button", lambda: has_state(launch, pyatspi.STATE_FOCUSED))
+        DESKTOP.press(MAIN_TITLE, "space")
+        return self.top_level("Cannot start M1")
 
     def selected_entry(self, list_):
         for entry in children(list_):
@@ -453,6 +479,29 @@ class ArchiveMissing(LauncherScenario):
         self.assertFalse(has_state(launch, pyatspi.STATE_ENABLED))
         self.assertFalse(has_state(find(window, "list", "Song"), pyatspi.STATE_ENABLED))
         self.assertIsNone(self.launcher.poll())
+
+
+class TerminalFails(LauncherScenario):
+
+    def test_what_the_terminal_wrote_is_shown_and_enter_dismisses_it(self):
+        self.open_launcher(ALL_FILES, terminal=FAILING_TERMINAL)
+        box = self.launch()
+        text = self.message_text(box)
+        self.assertIn("ended (exit status 1) before it could run M1:\n\n"
+                      "x-terminal-emulator: cannot open a window here\n\n", text)
+        self.dismiss_with_enter("Cannot start M1")
+        self.assertFalse(os.path.exists(self.record))
+        self.assertIsNone(self.launcher.poll())
+
+
+class XtermWithoutX(LauncherScenario):
+
+    def test_xterm_is_not_offered_and_a_terminal_for_wayland_is_named(self):
+        self.open_launcher(ALL_FILES, terminal=None)
+        text = self.message_text(self.launch())
+        self.assertIn("Install a terminal for Wayland, such as foot, gnome-terminal or konsole.", text)
+        self.dismiss_with_enter("Cannot start M1")
+        self.assertFalse(os.path.exists(self.record))
 
 
 class EmulatorMissing(LauncherScenario):
