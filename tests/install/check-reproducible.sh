@@ -17,17 +17,21 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 unset CMAKE_CXX_COMPILER_LAUNCHER CMAKE_C_COMPILER_LAUNCHER
 umask 022
 
+# One snapshot of the sources, uncommitted changes included, in both folders.
+first=$work/first
+second=$work/a-second-folder/with-a-longer-name
+mkdir -p "$first" "$second"
+git -C "$source" ls-files -z --cached --others --exclude-standard \
+    | (cd "$source" && tar --null -T - -cf -) | tar -xf - -C "$first"
+cp -a "$first/." "$second"
+
 build() {
-    local copy=$1
-    mkdir -p "$copy"
-    git -C "$source" ls-files -z --cached --others --exclude-standard \
-        | (cd "$source" && tar --null -T - -cf -) | tar -xf - -C "$copy"
-    (cd "$copy" && cmake --workflow --preset package) > "$copy.log" 2>&1 || { cat "$copy.log"; fail "building in $copy"; }
-    find "$copy/build-package" -maxdepth 1 -name 'corvalen_*.deb'
+    (cd "$1" && cmake --workflow --preset package) > "$1.log" 2>&1 || { cat "$1.log"; fail "building in $1"; }
+    find "$1/build-package" -maxdepth 1 -name 'corvalen_*.deb'
 }
 
-first=$(build "$work/first")
-second=$(build "$work/a-second-folder/with-a-longer-name")
+first=$(build "$first")
+second=$(build "$second")
 [ -n "$first" ] && [ -n "$second" ] || fail "no package made"
 cmp "$first" "$second" || fail "two builds of the same sources differ"
 echo "Reproducible: $(basename "$first"), $(sha256sum < "$first" | cut -c1-16)"
