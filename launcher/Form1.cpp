@@ -22,6 +22,7 @@ Form1::Form1(ListControl &comboGame, ListControl &comboSong, Control &start, Pla
 {
     ComboGame.setClickHandler([this] { ComboGame_Click(); });
     Start.setClickHandler([this] { Start_Click(); });
+    Platform.setStartFailureHandler([this](const std::string &problem) { showStartProblem(problem); });
 }
 
 bool Form1::probe(const std::string &fileName)
@@ -92,7 +93,12 @@ void Form1::Start_Click()
 
     const StartResult result = Platform.StartProgram(commandLine, SwShowNormal);
     if (!result.started)
-        Platform.ShowMessage(result.problem, "Cannot start M1", MbOk | MbIconError);
+        showStartProblem(result.problem);
+}
+
+void Form1::showStartProblem(const std::string &problem)
+{
+    Platform.ShowMessage(problem, "Cannot start M1", MbOk | MbIconError);
 }
 
 std::string MissingRomMessage(const GameEntry &game)

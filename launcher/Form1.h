@@ -30,6 +30,7 @@ public:
 private:
     bool probe(const std::string &fileName);
     void requireEssentialFile(const std::string &fileName, const std::string &message);
+    void showStartProblem(const std::string &problem);
 
     ListControl &ComboGame;
     ListControl &ComboSong;

@@ -2,7 +2,9 @@
 
 #include "OfStruct.h"
 
+#include <functional>
 #include <string>
+#include <utility>
 
 // Values of the Windows constants the launcher passes to its services. They are
 // spelled in mixed case so that they never collide with the macros of <windows.h>.
@@ -44,6 +46,21 @@ public:
     // waiting for it.
     virtual StartResult StartProgram(const std::string &commandLine, int showState) = 0;
 
+    // Who hears, later and from the event loop, of a program that was
+    // reported as started but failed before it could run: it is given why
+    // and what the user can do about it, as StartResult::problem. Programs
+    // started before the handler was set keep the one they were started with.
+    void setStartFailureHandler(std::function<void(const std::string &problem)> handler)
+    {
+        m_startFailureHandler = std::move(handler);
+    }
+
     // Ends the launcher at once, as a failure: nothing after the call runs.
     [[noreturn]] virtual void EndProgram() = 0;
+
+protected:
+    const std::function<void(const std::string &problem)> &startFailureHandler() const { return m_startFailureHandler; }
+
+private:
+    std::function<void(const std::string &problem)> m_startFailureHandler;
 };

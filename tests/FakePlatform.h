@@ -54,6 +54,9 @@ public:
         return startResult;
     }
 
+    // What the platform does when a program it started fails before it runs.
+    void failLater(const std::string &problem) { startFailureHandler()(problem); }
+
     [[noreturn]] void EndProgram() override
     {
         ++ends;

@@ -280,16 +280,38 @@ TEST_F(Form1Fixture, EveryPressStartsOneMoreEmulator)
     EXPECT_EQ(platform.starts[1].commandLine, "m1.exe 0 1");
 }
 
-TEST_F(Form1Fixture, AStartThatFailsIsReportedWithItsReason)
+// A program can fail as it is started, or later, when what started it (a
+// terminal, say) ends before it runs: both are told alike.
+struct StartFailureCase
+{
+    const char *name;
+    bool later;
+};
+
+class StartFailure : public Form1Fixture, public ::testing::WithParamInterface<StartFailureCase>
+{
+};
+
+TEST_P(StartFailure, IsReportedWithItsReason)
 {
     load(AllFiles);
-    platform.startResult = {false, "m1.exe was not found."};
-    start.press();
+    if (GetParam().later) {
+        start.press();
+        ASSERT_TRUE(platform.messages.empty());
+        platform.failLater("xterm: DISPLAY is not set");
+    } else {
+        platform.startResult = {false, "xterm: DISPLAY is not set"};
+        start.press();
+    }
 
     ASSERT_EQ(platform.messages.size(), 1u);
-    EXPECT_EQ(platform.messages[0].text, "m1.exe was not found.");
+    EXPECT_EQ(platform.messages[0].text, "xterm: DISPLAY is not set");
     EXPECT_EQ(platform.messages[0].title, "Cannot start M1");
     EXPECT_EQ(platform.messages[0].style, MbOk | MbIconError);
 }
+
+INSTANTIATE_TEST_SUITE_P(Form1, StartFailure,
+    ::testing::Values(StartFailureCase{"AsItStarts", false}, StartFailureCase{"BeforeItRuns", true}),
+    [](const auto &info) { return info.param.name; });
 
 } // namespace

@@ -16,14 +16,19 @@
 
 #include <csignal>
 #include <filesystem>
+#include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
+using ::testing::_;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
@@ -76,7 +81,10 @@ protected:
 
     StartResult start(const std::string &commandLine, const QStringList &terminals)
     {
-        return DesktopServices({m_folder}, terminals).StartProgram(commandLine, SwShowNormal);
+        DesktopServices services({m_folder}, terminals);
+        services.setStartFailureHandler(
+            [problems = m_lateProblems](const std::string &problem) { problems->push_back(problem); });
+        return services.StartProgram(commandLine, SwShowNormal);
     }
     StartResult start(const std::string &commandLine) { return start(commandLine, {terminal()}); }
 
@@ -135,6 +143,9 @@ protected:
         return record;
     }
 
+    // What the services reported after the start, from the event loop. Shared
+    // with the handler, which may outlive the test.
+    std::shared_ptr<std::vector<std::string>> m_lateProblems = std::make_shared<std::vector<std::string>>();
     QTemporaryDir m_root;
     QString m_folder;
     QStringList m_seen;
@@ -216,9 +227,11 @@ TEST_F(LaunchFixture, TerminalGetsTheCommandLineAsTitleAndTheEmulatorByAbsoluteP
     QFile args(binFolder() + "/terminal-args");
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));
     const QStringList words = QString::fromUtf8(args.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_GE(words.size(), 9);
+    ASSERT_GE(words.size(), 10);
     EXPECT_THAT(words.mid(0, 5), ElementsAre("-T", "m1.exe 2 9", "-e", "/bin/sh", "-c"));
-    EXPECT_THAT(words.mid(words.size() - 3), ElementsAre(m_folder + "/m1.exe", "2", "9"));
+    // The emulator, where the terminal marks that it ran it, and its arguments.
+    EXPECT_THAT(words.mid(words.size() - 4), ElementsAre(m_folder + "/m1.exe", _, "2", "9"));
+    EXPECT_TRUE(words[words.size() - 3].endsWith("/started"));
 }
 
 TEST_F(LaunchFixture, EmulatorInheritsNoDescriptorOfTheLauncher)
@@ -360,6 +373,19 @@ INSTANTIATE_TEST_SUITE_P(DesktopServices, StartFailure,
                         ASSERT_TRUE(writeExecutable(folder + "/m1.exe", "MZ\x90\x00"));
                     },
                     {}, "is a Windows program, and Wine is not installed"},
+        FailureCase{"Windows32ProgramWithoutWine",
+                    [](const QString &folder, const QString &) {
+                        ASSERT_TRUE(QFile::copy(QStringLiteral(WINDOWS_STANDIN32), folder + "/m1.exe"));
+                    },
+                    {}, "m1.exe is a 32-bit Windows program, and Wine is not installed to run it.\r\r"
+                        "Install Wine with its 32-bit part, as root:\r"
+                        "   dpkg --add-architecture i386\r   apt update\r   apt install wine wine32:i386\r"},
+        FailureCase{"Windows64ProgramWithoutWine",
+                    [](const QString &folder, const QString &) {
+                        ASSERT_TRUE(QFile::copy(QStringLiteral(WINDOWS_STANDIN64), folder + "/m1.exe"));
+                    },
+                    {}, "m1.exe is a 64-bit Windows program, and Wine is not installed to run it.\r\r"
+                        "Install Wine (the Debian package wine), or use a Linux build of M1."},
         FailureCase{"NoTerminal", [](const QString &folder, const QString &) {
                         ASSERT_TRUE(QFile::copy(QStringLiteral(M1_STANDIN), folder + "/m1.exe"));
                     },
@@ -381,6 +407,136 @@ TEST_F(LaunchFixture, WindowsProgramRunsThroughWine)
     ASSERT_TRUE(record);
     EXPECT_EQ(record->args, QStringList({m_folder + "/m1.exe", "2", "9"}));
 }
+
+// --- When the terminal fails ------------------------------------------------------
+
+// Sets environment variables, or unsets them when given no value, for as long
+// as it lives.
+class EnvironmentChange
+{
+public:
+    explicit EnvironmentChange(std::initializer_list<std::pair<const char *, const char *>> changes)
+    {
+        for (const auto &[name, value] : changes) {
+            m_saved.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+            if (value)
+                qputenv(name, value);
+            else
+                qunsetenv(name);
+        }
+    }
+    ~EnvironmentChange()
+    {
+        for (const Saved &saved : m_saved) {
+            if (saved.wasSet)
+                qputenv(saved.name, saved.value);
+            else
+                qunsetenv(saved.name);
+        }
+    }
+
+private:
+    struct Saved
+    {
+        const char *name;
+        bool wasSet;
+        QByteArray value;
+    };
+    std::vector<Saved> m_saved;
+};
+
+struct TerminalCase
+{
+    const char *name;
+    QByteArray terminal;   // empty: the stand-in that runs its command
+    QByteArray behaviour;  // the emulator's; empty: it ends at once, well
+    const char *problem;   // nullptr: nothing to say
+};
+
+class TerminalOutcome : public LaunchFixture, public ::testing::WithParamInterface<TerminalCase>
+{
+};
+
+TEST_P(TerminalOutcome, IsExplainedOnlyWhenTheTerminalFailedBeforeRunningM1)
+{
+    const TerminalCase &c = GetParam();
+    if (!c.terminal.isEmpty()) {
+        ASSERT_TRUE(writeExecutable(terminal(), c.terminal));
+    }
+    if (!c.behaviour.isEmpty()) {
+        ASSERT_NO_FATAL_FAILURE(behave(c.behaviour));
+    }
+    ASSERT_TRUE(start("m1.exe 2 9").started);
+
+    if (c.problem) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_lateProblems->empty(); }, 5000));
+        EXPECT_THAT(m_lateProblems->front(), HasSubstr(c.problem));
+        EXPECT_FALSE(nextRecord(200));
+    } else {
+        // The terminal has ended, and been heard of, once it is reaped.
+        ASSERT_TRUE(allChildrenReaped()) << childStates().constData();
+        EXPECT_THAT(*m_lateProblems, ::testing::IsEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DesktopServices, TerminalOutcome,
+    ::testing::Values(
+        TerminalCase{"RunsM1", {}, {}, nullptr},
+        // The stand-in ends as M1's wrapper does, with a failure, as no one
+        // presses Enter; but M1 ran, and told its own story in its window.
+        TerminalCase{"RunsM1ThatFails", {}, "exit 3", nullptr},
+        // Like a terminal that asks a server of its own to open the window.
+        TerminalCase{"HandsOverAndEndsWell", "#!/bin/sh\necho 'opening a window elsewhere' >&2\n", {}, nullptr},
+        TerminalCase{"RejectsItsOptions",
+                     "#!/bin/sh\necho 'fake-terminal: warming up'\necho 'fake-terminal: unknown option -T' >&2\nexit 2\n", {},
+                     "ended (exit status 2) before it could run M1:\r\rfake-terminal: unknown option -T\r\r"
+                     "Choose a terminal that works on this desktop with: update-alternatives --config x-terminal-emulator"},
+        TerminalCase{"SaysNothingAndFails", "#!/bin/sh\nexit 1\n", {}, "(It wrote no error message.)"},
+        TerminalCase{"Crashes", "#!/bin/sh\necho 'fake-terminal: cannot map memory' >&2\nkill -SEGV $$\n", {},
+                     "ended (signal 11) before it could run M1:\r\rfake-terminal: cannot map memory"}),
+    [](const auto &info) { return info.param.name; });
+
+TEST_F(LaunchFixture, RealXtermWithoutADisplayIsExplained)
+{
+    const EnvironmentChange noDisplay{{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}};
+    ASSERT_TRUE(start("m1.exe 2 9", {"xterm"}).started);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_lateProblems->empty(); }, 5000));
+    EXPECT_THAT(m_lateProblems->front(), HasSubstr("The terminal /usr/bin/xterm ended (exit status 1) before it could run M1:\r\r"));
+    EXPECT_THAT(m_lateProblems->front(), HasSubstr("xterm: DISPLAY is not set"));
+    EXPECT_FALSE(nextRecord(200));
+}
+
+struct WaylandCase
+{
+    const char *name;
+    const char *chosenTerminal;  // what x-terminal-emulator leads to
+    bool started;
+};
+
+class WaylandWithoutX : public LaunchFixture, public ::testing::WithParamInterface<WaylandCase>
+{
+};
+
+TEST_P(WaylandWithoutX, NeverOffersXterm)
+{
+    // xterm is there, as the chosen terminal and by its own name.
+    ASSERT_TRUE(QFile::copy(terminal(), binFolder() + "/xterm"));
+    ASSERT_TRUE(QFile::copy(terminal(), binFolder() + "/foot"));
+    ASSERT_TRUE(QFile::link(GetParam().chosenTerminal, binFolder() + "/x-terminal-emulator"));
+    const EnvironmentChange wayland{{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", "wayland-corvalen-test"}};
+    const StartResult result = startOnTestPath("m1.exe 2 9", {"x-terminal-emulator", "xterm"});
+
+    EXPECT_EQ(result.started, GetParam().started) << result.problem;
+    if (!GetParam().started) {
+        EXPECT_THAT(result.problem, HasSubstr("xterm needs an X server, and this Wayland session has none.\r\r"
+                                              "Install a terminal for Wayland, such as foot, gnome-terminal or konsole."));
+    }
+    EXPECT_EQ(nextRecord(GetParam().started ? 10000 : 200).has_value(), GetParam().started);
+}
+
+INSTANTIATE_TEST_SUITE_P(DesktopServices, WaylandWithoutX,
+    ::testing::Values(WaylandCase{"OnlyXterm", "xterm", false}, WaylandCase{"FootChosen", "foot", true}),
+    [](const auto &info) { return info.param.name; });
 
 } // namespace
 

@@ -1,6 +1,8 @@
 #include "DesktopServices.h"
 
 #include "platform/qt/DetachedStart.h"
+#include "platform/qt/TerminalWatch.h"
+#include "platform/qt/WindowsProgram.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,9 +15,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -39,23 +44,70 @@ bool isReadableRegularFile(const QString &path)
     return regular;
 }
 
-bool isWindowsProgram(const QString &path)
+// What to install to run a Windows program of that kind. Debian's wine runs
+// 64-bit programs; 32-bit ones, such as M1's own releases, also need the
+// i386 part of Wine, from a foreign architecture.
+std::string wineAdvice(WindowsProgram kind)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(2) == "MZ";
+    if (kind == WindowsProgram::X86)
+        return std::string("Install Wine with its 32-bit part, as root:") + CR
+             + "   dpkg --add-architecture i386" + CR
+             + "   apt update" + CR
+             + "   apt install wine wine32:i386" + CR
+             + "or use a Linux build of M1.";
+    return "Install Wine (the Debian package wine), or use a Linux build of M1.";
 }
 
-// Runs the emulator in the terminal. CTRL-C stops the emulator, not this
-// wrapper; when the emulator fails other than by CTRL-C the window stays
-// open so that its last words can be read. Names reach the script only as
-// positional parameters, never as script text.
+std::string windowsProgramName(WindowsProgram kind)
+{
+    switch (kind) {
+    case WindowsProgram::X86:
+        return "a 32-bit Windows program";
+    case WindowsProgram::X64:
+        return "a 64-bit Windows program";
+    default:
+        return "a Windows program";
+    }
+}
+
+// Runs the emulator in the terminal, $0 with the arguments after $1, once it
+// has marked in $1 that the terminal got as far as running it. CTRL-C stops
+// the emulator, not this wrapper; when the emulator fails other than by CTRL-C
+// the window stays open so that its last words can be read. Names reach the
+// script only as positional parameters, never as script text.
 const char *const TerminalScript =
+    "true 2>/dev/null >\"$1\"\n"
+    "shift\n"
     "trap : INT\n"
     "\"$0\" \"$@\"\n"
     "status=$?\n"
     "case $status in 0|130) exit 0 ;; esac\n"
     "printf '\\nM1 ended with exit status %s. Press Enter to close this window.' \"$status\"\n"
     "read -r answer\n";
+
+// A Wayland session without an X server, where terminals that need X fail.
+bool waylandWithoutX()
+{
+    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariableIsEmpty("DISPLAY");
+}
+
+// xterm and its wrappers (uxterm, lxterm, koi8rxterm) need an X server, also
+// when chosen as x-terminal-emulator, a link to one of them.
+bool needsX(const QString &terminal)
+{
+    return QFileInfo(QFileInfo(terminal).canonicalFilePath()).fileName().endsWith(QLatin1String("xterm"));
+}
+
+std::string terminalFailure(const QString &terminal, int status, const QString &errorText)
+{
+    const std::string how = WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
+                                              : "signal " + std::to_string(WTERMSIG(status));
+    QString said = errorText.isEmpty() ? QStringLiteral("(It wrote no error message.)") : errorText;
+    said.replace(QLatin1Char('\n'), QLatin1Char(CR));
+    return "The terminal " + terminal.toStdString() + " ended (" + how + ") before it could run M1:" + CR + CR
+         + said.toStdString() + CR + CR
+         + "Choose a terminal that works on this desktop with: update-alternatives --config x-terminal-emulator";
+}
 
 } // namespace
 
@@ -142,11 +194,11 @@ StartResult DesktopServices::StartProgram(const std::string &commandLine, int /*
     }
 
     QStringList command;
-    if (isWindowsProgram(path)) {
+    if (const WindowsProgram kind = windowsProgramIn(path); kind != WindowsProgram::None) {
         const QString wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
         if (wine.isEmpty())
-            return {false, shownName + " is a Windows program, and Wine is not installed to run it." + CR + CR
-                               + "Install Wine (the Debian package wine), or use a Linux build of M1."};
+            return {false, shownName + " is " + windowsProgramName(kind) + ", and Wine is not installed to run it."
+                               + CR + CR + wineAdvice(kind)};
         command << wine << path;
     } else {
         if (!QFileInfo(path).isExecutable())
@@ -156,17 +208,34 @@ StartResult DesktopServices::StartProgram(const std::string &commandLine, int /*
     }
 
     const QString terminal = findTerminal();
+    if (terminal.isEmpty() && waylandWithoutX())
+        return {false, std::string("No terminal was found to run M1 in: xterm needs an X server, and this Wayland")
+                           + " session has none." + CR + CR
+                           + "Install a terminal for Wayland, such as foot, gnome-terminal or konsole."};
     if (terminal.isEmpty())
         return {false, std::string("No terminal was found to run M1 in.") + CR + CR
                            + "Install xterm, or choose a terminal with update-alternatives --config x-terminal-emulator."};
 
+    // A terminal that fails says why on its standard error, and ends before
+    // it runs M1; after that, M1's own failures show in its window.
+    auto watch = std::make_shared<TerminalWatch>();
+    std::function<void(int)> whenEnded;
+    if (watch->isValid() && startFailureHandler()) {
+        whenEnded = [watch, terminal, report = startFailureHandler()](int status) {
+            if ((WIFEXITED(status) && WEXITSTATUS(status) == 0) || watch->commandStarted())
+                return;
+            report(terminalFailure(terminal, status, watch->errorText()));
+        };
+    }
+    const QString program = command.takeFirst();
     const QStringList arguments = QStringList{QStringLiteral("-T"), QString::fromStdString(commandLine),
                                               QStringLiteral("-e"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
-                                              QString::fromLatin1(TerminalScript)}
+                                              QString::fromLatin1(TerminalScript), program, watch->markerPath()}
                                   + command + words;
     // The emulator looks for its archives in its working directory, so it runs
     // in its own folder wherever the launcher was started from.
-    const QString error = startDetached(terminal, arguments, QFileInfo(path).absolutePath());
+    const QString error = startDetached(terminal, arguments, QFileInfo(path).absolutePath(),
+                                        whenEnded ? watch->errorOutput() : -1, whenEnded);
     if (!error.isEmpty())
         return {false, "The terminal " + terminal.toStdString() + " could not be started: " + error.toStdString()};
     return {true, {}};
@@ -210,7 +279,7 @@ QString DesktopServices::findTerminal() const
         const QString path = terminal.contains(QLatin1Char('/'))
                                  ? (QFileInfo(terminal).isExecutable() ? terminal : QString())
                                  : QStandardPaths::findExecutable(terminal);
-        if (!path.isEmpty())
+        if (!path.isEmpty() && !(waylandWithoutX() && needsX(path)))
             return path;
     }
     return {};

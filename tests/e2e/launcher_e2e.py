@@ -49,6 +49,12 @@ done
 exit 127
 """
 
+# A terminal that cannot open its window, as xterm with no X server.
+FAILING_TERMINAL = """#!/bin/sh
+echo "x-terminal-emulator: cannot open a window here" >&2
+exit 1
+"""
+
 # Records the arguments it was started with, one a line, and the folder it ran in.
 M1_STANDIN = """#!/bin/sh
 {{ printf '%s\\n' "$@"; pwd; }} > '{record}.part' && mv '{record}.part' '{record}'
@@ -371,11 +377,11 @@ def has_state(accessible, state):
 class LauncherScenario(unittest.TestCase):
     """Starts the launcher in a folder of its own holding the given files."""
 
-    def open_launcher(self, files, choose_platform=False):
+    def open_launcher(self, files, choose_platform=False, terminal=TERMINAL_STANDIN):
         """Starts the launcher in a folder that holds the files."""
         self.folder = tempfile.mkdtemp(prefix="launch-", dir=FOLDER)
         self.put_files(self.folder, files)
-        self.start_launcher(self.folder, choose_platform)
+        self.start_launcher(self.folder, choose_platform, terminal)
 
     def put_files(self, folder, files):
         """Puts the files in the folder; M1 records its start there."""
@@ -384,11 +390,18 @@ class LauncherScenario(unittest.TestCase):
             contents = M1_STANDIN.format(record=self.record) if name == "m1.exe" else ""
             self.write(os.path.join(folder, name), contents)
 
-    def start_launcher(self, working_directory, choose_platform=False, **environment_changes):
+    def start_launcher(self, working_directory, choose_platform=False, terminal=TERMINAL_STANDIN,
+                       **environment_changes):
         """Starts the launcher. M1 is not looked for in the data folder of
-        whoever runs the test, unless the changes to its environment say so."""
+        whoever runs the test, unless the changes to its environment say so.
+        terminal: the x-terminal-emulator's script, or None for the real xterm
+        as both x-terminal-emulator and xterm."""
         helpers = tempfile.mkdtemp(prefix="helpers-", dir=FOLDER)
-        self.write(os.path.join(helpers, "x-terminal-emulator"), TERMINAL_STANDIN)
+        if terminal is None:
+            for name in ("x-terminal-emulator", "xterm"):
+                os.symlink(shutil.which("xterm"), os.path.join(helpers, name))
+        else:
+            self.write(os.path.join(helpers, "x-terminal-emulator"), terminal)
 
         environment = dict(os.environ)
         environment.update(PATH=helpers + os.pathsep + environment["PATH"],
@@ -399,6 +412,9 @@ class LauncherScenario(unittest.TestCase):
         if DESKTOP.platform and not choose_platform:
             environment["QT_QPA_PLATFORM"] = DESKTOP.platform
         environment.pop("QT_SCALE_FACTOR", None)
+        if DESKTOP.platform == "wayland":
+            # A Wayland session without an X server, as the compositor runs none.
+            environment.pop("DISPLAY", None)
         for name, value in environment_changes.items():
             if value is None:
                 environment.pop(name, None)
@@ -460,6 +476,17 @@ class LauncherScenario(unittest.TestCase):
             return icons if sorted(icons) == sizes else None
         for size, colours in wait_for("the icon at every size", every_size).items():
             self.assertEqual(colours, {0xFF000000, 0xFF00FF00}, size)
+
+    def launch(self):
+        """Presses Launch M1 from the keyboard and returns the message that follows."""
+        window = self.top_level(MAIN_TITLE)
+        launch = find(window, "push button", "Launch M1")
+        DESKTOP.focus(MAIN_TITLE)
+        wait_for("focus in the game list", lambda: has_state(find(window, "combo box"), pyatspi.STATE_FOCUSED))
+        DESKTOP.press(MAIN_TITLE, "Tab", "Tab")
+        wait_for("focus on the button", lambda: has_state(launch, pyatspi.STATE_FOCUSED))
+        DESKTOP.press(MAIN_TITLE, "space")
+        return self.top_level("Cannot start M1")
 
     def selected_entry(self, list_):
         for entry in children(list_):
@@ -556,6 +583,29 @@ class MenuStart(LauncherScenario):
         m1_folder = tempfile.mkdtemp(prefix="m1-", dir=FOLDER)
         os.symlink(m1_folder, self.data_folder)
         self.start_from_menu(self.data_folder)
+
+
+class TerminalFails(LauncherScenario):
+
+    def test_what_the_terminal_wrote_is_shown_and_enter_dismisses_it(self):
+        self.open_launcher(ALL_FILES, terminal=FAILING_TERMINAL)
+        box = self.launch()
+        text = self.message_text(box)
+        self.assertIn("ended (exit status 1) before it could run M1:\n\n"
+                      "x-terminal-emulator: cannot open a window here\n\n", text)
+        self.dismiss_with_enter("Cannot start M1")
+        self.assertFalse(os.path.exists(self.record))
+        self.assertIsNone(self.launcher.poll())
+
+
+class XtermWithoutX(LauncherScenario):
+
+    def test_xterm_is_not_offered_and_a_terminal_for_wayland_is_named(self):
+        self.open_launcher(ALL_FILES, terminal=None)
+        text = self.message_text(self.launch())
+        self.assertIn("Install a terminal for Wayland, such as foot, gnome-terminal or konsole.", text)
+        self.dismiss_with_enter("Cannot start M1")
+        self.assertFalse(os.path.exists(self.record))
 
 
 class EmulatorMissing(LauncherScenario):

@@ -1,0 +1,9 @@
+# Read by cpack before it makes a package: every file in it gets the time of
+# the changelog's latest entry, unless SOURCE_DATE_EPOCH is set already.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+    execute_process(COMMAND dpkg-parsechangelog -l ${CPACK_CORVALEN_CHANGELOG} -S Timestamp
+        OUTPUT_VARIABLE timestamp
+        OUTPUT_STRIP_TRAILING_WHITESPACE
+        COMMAND_ERROR_IS_FATAL ANY)
+    set(ENV{SOURCE_DATE_EPOCH} ${timestamp})
+endif()

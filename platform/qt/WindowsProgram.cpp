@@ -1,0 +1,37 @@
+#include "WindowsProgram.h"
+
+#include <QFile>
+#include <QtEndian>
+
+namespace {
+
+// Where the DOS header keeps the offset of the PE header.
+constexpr qint64 PeOffsetField = 0x3c;
+// IMAGE_FILE_MACHINE_I386 and IMAGE_FILE_MACHINE_AMD64.
+constexpr quint16 MachineI386 = 0x14c;
+constexpr quint16 MachineAmd64 = 0x8664;
+
+} // namespace
+
+WindowsProgram windowsProgramIn(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.read(2) != "MZ")
+        return WindowsProgram::None;
+
+    // The PE signature, then the machine the program was built for.
+    const QByteArray offset = file.seek(PeOffsetField) ? file.read(4) : QByteArray();
+    if (offset.size() != 4 || !file.seek(qFromLittleEndian<quint32>(offset.constData())))
+        return WindowsProgram::Other;
+    const QByteArray header = file.read(6);
+    if (header.size() != 6 || !header.startsWith(QByteArrayLiteral("PE\0\0")))
+        return WindowsProgram::Other;
+    switch (qFromLittleEndian<quint16>(header.constData() + 4)) {
+    case MachineI386:
+        return WindowsProgram::X86;
+    case MachineAmd64:
+        return WindowsProgram::X64;
+    default:
+        return WindowsProgram::Other;
+    }
+}

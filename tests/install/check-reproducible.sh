@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds the Debian package twice as a Debian maintainer would, with Debian's
+# build flags (the package workflow), from two copies of the sources in
+# folders of different names, one after the other, and checks that the two
+# packages are the same byte for byte, that the program has Debian's
+# hardening, and that lintian, pedantic, has nothing to say.
+# Usage: check-reproducible.sh <source folder>
+set -euo pipefail
+source=$1
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# A shared compiler cache could hand the second build the first one's objects
+# and hide a difference.
+unset CMAKE_CXX_COMPILER_LAUNCHER CMAKE_C_COMPILER_LAUNCHER
+umask 022
+
+# One snapshot of the sources, uncommitted changes included, in both folders.
+first=$work/first
+second=$work/a-second-folder/with-a-longer-name
+mkdir -p "$first" "$second"
+git -C "$source" ls-files -z --cached --others --exclude-standard \
+    | (cd "$source" && tar --null -T - -cf -) | tar -xf - -C "$first"
+cp -a "$first/." "$second"
+
+build() {
+    (cd "$1" && cmake --workflow --preset package) > "$1.log" 2>&1 || { cat "$1.log"; fail "building in $1"; }
+    find "$1/build-package" -maxdepth 1 -name 'corvalen_*.deb'
+}
+
+first=$(build "$first")
+second=$(build "$second")
+[ -n "$first" ] && [ -n "$second" ] || fail "no package made"
+cmp "$first" "$second" || fail "two builds of the same sources differ"
+echo "Reproducible: $(basename "$first"), $(sha256sum < "$first" | cut -c1-16)"
+
+# Debian's hardening-check on the program as packaged: PIE, stack protector,
+# fortify, read-only relocations and immediate binding. Not control-flow
+# protection, which Debian 12 does not build its own packages with either.
+dpkg-deb --extract "$first" "$work/unpacked"
+report=$(hardening-check --nocfprotection "$work/unpacked/usr/bin/corvalen" 2>&1) || fail "hardening-check: $report"
+echo "$report"
+
+report=$(lintian --pedantic --fail-on error,warning,info,pedantic "$first" 2>&1) || fail "lintian: $report"
+echo "$report"
