@@ -188,9 +188,9 @@ StartResult DesktopServices::StartProgram(const std::string &commandLine, int /*
     if (path.isEmpty()) {
         if (isFolderInSearchPath(name))
             return {false, shownName + " is a folder, not a program." + CR + CR
-                               + "Put the M1 emulator in its place, beside the launcher or in the folder it was started from."};
+                               + "Put the M1 emulator in its place: beside the launcher, in the folder it was started from, or in ~/.local/share/corvalen."};
         return {false, shownName + " was not found." + CR + CR
-                           + "Put the M1 emulator back beside the launcher or in the folder it was started from, then press Launch M1 again."};
+                           + "Put the M1 emulator back beside the launcher, in the folder it was started from, or in ~/.local/share/corvalen, then press Launch M1 again."};
     }
 
     QStringList command;
