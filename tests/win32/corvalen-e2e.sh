@@ -343,6 +343,7 @@ case $case_name in
         # No game can be launched, so the focus cannot leave the game list,
         # where Wine's drop-down keeps Alt+F4 from closing the window: the
         # clean-up ends the launcher.
+        ;;
     text-dpi)
         heights=()
         for dpi in 96 144; do
