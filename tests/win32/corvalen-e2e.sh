@@ -73,6 +73,15 @@ await_window() {
     timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n1
 }
 
+# Waits up to 10 s for the window with exactly this title to go; fails if it stays.
+await_gone() {
+    for _ in $(seq 100); do
+        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    fail "the message \"$1\" stayed open"
+}
+
 # Presses keys in the window. There is no window manager to activate it, and
 # Wine takes no keys before it is active: a click on its caption does that,
 # as a user's would.
@@ -238,11 +247,7 @@ case $case_name in
         [ -n "$box" ] || fail "no Missing ROM file message"
         expect_owned_box "$box" "$window"
         press "$box" Return
-        for _ in $(seq 100); do
-            xdotool search --onlyvisible --name "^Missing ROM file\$" >/dev/null 2>&1 || break
-            sleep 0.1
-        done
-        xdotool search --onlyvisible --name "^Missing ROM file\$" >/dev/null 2>&1 && fail "the message stayed open"
+        await_gone "Missing ROM file"
         # The launcher is active again with the focus in the game list: no
         # click first. Game 3; past the song list to the button; Enter.
         xdotool key --delay 150 Down Tab Tab Return
@@ -333,11 +338,7 @@ case $case_name in
         box=$(await_window "Missing ROM file")
         [ -n "$box" ] || fail "no Missing ROM file message: the archives beside the launcher counted"
         press "$box" Return
-        for _ in $(seq 100); do
-            xdotool search --onlyvisible --name "^Missing ROM file\$" >/dev/null 2>&1 || break
-            sleep 0.1
-        done
-        xdotool search --onlyvisible --name "^Missing ROM file\$" >/dev/null 2>&1 && fail "the message stayed open"
+        await_gone "Missing ROM file"
         kill -0 "$app_pid" 2>/dev/null || fail "the launcher ended"
         [ -e "$work/m1/m1-args.txt" ] && fail "something was started"
         # No game can be launched, so the focus cannot leave the game list,
