@@ -197,7 +197,7 @@ TEST_P(DefaultSearchFolders, AreTheLaunchersTheWorkingOnesThenCorvalenInEachData
     setOrUnset("XDG_DATA_HOME", c.dataHome);
     setOrUnset("XDG_DATA_DIRS", c.dataDirs);
 
-    EXPECT_EQ(DesktopServices::defaultSearchFolders(),
+    EXPECT_EQ(EmulatorFiles::defaultSearchFolders(),
               QStringList({QCoreApplication::applicationDirPath(), QDir::currentPath()}) + c.expected);
 }
 

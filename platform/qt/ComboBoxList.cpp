@@ -1,37 +1,63 @@
 #include "ComboBoxList.h"
 
-#include <QComboBox>
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QTimer>
 
-ComboBoxList::ComboBoxList(QComboBox *comboBox)
-    : m_comboBox(comboBox)
+ComboBoxList::ComboBoxList(QWidget *parent)
+    : QComboBox(parent)
 {
     // activated() fires once for each user choice, including the current entry
     // chosen again, and never for changes made in code; select() raises the
     // click for those itself.
-    QObject::connect(m_comboBox, &QComboBox::activated, m_comboBox, [this] { raiseClick(); });
+    connect(this, &QComboBox::activated, this, [this] { raiseClick(); });
+    connect(this, &QComboBox::currentIndexChanged, this, [this] {
+        if (hasFocus())
+            announceChoice();
+    });
 }
 
 void ComboBoxList::append(const std::string &text)
 {
-    m_comboBox->addItem(QString::fromStdString(text));
+    addItem(QString::fromStdString(text));
 }
 
 void ComboBoxList::clear()
 {
-    m_comboBox->clear();
+    QComboBox::clear();
 }
 
 int ComboBoxList::selectedIndex() const
 {
-    return m_comboBox->currentIndex();
+    return currentIndex();
 }
 
 void ComboBoxList::setEnabled(bool enabled)
 {
-    m_comboBox->setEnabled(enabled);
+    QComboBox::setEnabled(enabled);
 }
 
 void ComboBoxList::select(int index)
 {
-    m_comboBox->setCurrentIndex(index);
+    setCurrentIndex(index);
+}
+
+void ComboBoxList::focusInEvent(QFocusEvent *event)
+{
+    QComboBox::focusInEvent(event);
+    // The widget announces its own focus only after this returns; the choice
+    // must follow it, not precede it.
+    QTimer::singleShot(0, this, [this] {
+        if (hasFocus())
+            announceChoice();
+    });
+}
+
+void ComboBoxList::announceChoice()
+{
+    if (!QAccessible::isActive() || currentIndex() < 0)
+        return;
+    QAccessibleEvent event(view(), QAccessible::Focus);
+    event.setChild(currentIndex());
+    QAccessible::updateAccessibility(&event);
 }

@@ -1,12 +1,10 @@
 #include "LauncherWindow.h"
 
 #include "launcher/WindowLayout.h"
-#include "platform/qt/SpokenComboBox.h"
-#include "platform/qt/SpokenListWidget.h"
 #include "platform/qt/WindowIcon.h"
 
+#include <QApplication>
 #include <QLabel>
-#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
@@ -39,19 +37,9 @@ QLabel *makeLabel(const char *caption, QWidget *parent)
     return label;
 }
 
-QListWidget *makeSongList(QWidget *parent)
+PushButtonControl *makeStartButton(QWidget *parent)
 {
-    auto *list = new SpokenListWidget(parent);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    // All entries are one line of text: sparing Qt from measuring each of
-    // them makes refilling the list several times faster.
-    list->setUniformItemSizes(true);
-    return list;
-}
-
-QPushButton *makeStartButton(QWidget *parent)
-{
-    auto *button = new QPushButton(QString::fromLatin1(WindowLayout::StartCaption), parent);
+    auto *button = new PushButtonControl(QString::fromLatin1(WindowLayout::StartCaption), parent);
     button->setFont(makeFont(WindowLayout::ButtonFont));
     // Not the default button, so Enter in a list launches nothing; but Enter
     // on the button itself presses it, as Space does and as on Windows. Only
@@ -68,17 +56,14 @@ LauncherWindow::LauncherWindow(PlatformServices &platform, QWidget *parent)
     // closing ends the program, with a caption and a close button only, as the
     // Windows program has.
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , m_comboSong(makeSongList(this))
+    , m_comboSong(new ListWidgetList(this))
     , m_start(makeStartButton(this))
-    , m_comboGame(new SpokenComboBox(this))
+    , m_comboGame(new ComboBoxList(this))
     , m_label4(makeLabel(WindowLayout::Label4Caption, this))
     , m_label3(makeLabel(WindowLayout::Label3Caption, this))
     , m_label2(makeLabel(WindowLayout::Label2Caption, this))
     , m_label1(makeLabel(WindowLayout::Label1Caption, this))
-    , m_comboGameList(m_comboGame)
-    , m_comboSongList(m_comboSong)
-    , m_startControl(m_start)
-    , m_form(m_comboGameList, m_comboSongList, m_startControl, platform)
+    , m_form(*m_comboGame, *m_comboSong, *m_start, platform)
 {
     const int dpiX = logicalDpiX();
     const int dpiY = logicalDpiY();
@@ -123,6 +108,10 @@ LauncherWindow::LauncherWindow(PlatformServices &platform, QWidget *parent)
     // drawing them and handing them to the display server first would delay
     // the window by a tenth, and desktops draw a window icon at 64 at most.
     setWindowIcon(waveformIcon(DrawnWindowIconLargest));
+    // Message boxes have no owner window; this gives them the launcher's
+    // icon, and its large pictures once the window has them.
+    QApplication::setWindowIcon(windowIcon());
+    connect(this, &QWidget::windowIconChanged, this, &QApplication::setWindowIcon);
     setFixedSize(toPixels(WindowLayout::ClientWidth, dpiX), toPixels(WindowLayout::ClientHeight, dpiY));
 
     if (const QScreen *screen = this->screen())

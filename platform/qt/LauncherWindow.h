@@ -7,10 +7,7 @@
 
 #include <QWidget>
 
-class QComboBox;
 class QLabel;
-class QListWidget;
-class QPushButton;
 class PlatformServices;
 
 // The launcher's only window: a fixed-size top-level window with the game list,
@@ -29,17 +26,14 @@ protected:
 
 private:
     // Declared in the order in which the window creates its controls.
-    QListWidget *m_comboSong;
-    QPushButton *m_start;
-    QComboBox *m_comboGame;
+    ListWidgetList *m_comboSong;
+    PushButtonControl *m_start;
+    ComboBoxList *m_comboGame;
     QLabel *m_label4;
     QLabel *m_label3;
     QLabel *m_label2;
     QLabel *m_label1;
 
-    ComboBoxList m_comboGameList;
-    ListWidgetList m_comboSongList;
-    PushButtonControl m_startControl;
     Form1 m_form;
     bool m_largeIconsPending = true;
 };

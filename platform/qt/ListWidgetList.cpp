@@ -1,15 +1,20 @@
 #include "ListWidgetList.h"
 
-#include <QListWidget>
+#include <QAccessible>
+#include <QTimer>
 
-ListWidgetList::ListWidgetList(QListWidget *listWidget)
-    : m_listWidget(listWidget)
+ListWidgetList::ListWidgetList(QWidget *parent)
+    : QListWidget(parent)
 {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    // All entries are one line of text: sparing Qt from measuring each of
+    // them makes refilling the list several times faster.
+    setUniformItemSizes(true);
 }
 
 void ListWidgetList::append(const std::string &text)
 {
-    m_listWidget->addItem(QString::fromStdString(text));
+    addItem(QString::fromStdString(text));
 }
 
 void ListWidgetList::appendAll(const std::vector<std::string> &texts)
@@ -18,26 +23,49 @@ void ListWidgetList::appendAll(const std::vector<std::string> &texts)
     items.reserve(qsizetype(texts.size()));
     for (const std::string &text : texts)
         items.append(QString::fromStdString(text));
-    m_listWidget->addItems(items);
+    addItems(items);
 }
 
 void ListWidgetList::clear()
 {
-    m_listWidget->clear();
+    QListWidget::clear();
 }
 
 int ListWidgetList::selectedIndex() const
 {
-    return m_listWidget->currentRow();
+    return currentRow();
 }
 
 void ListWidgetList::setEnabled(bool enabled)
 {
-    m_listWidget->setEnabled(enabled);
+    QListWidget::setEnabled(enabled);
 }
 
 void ListWidgetList::select(int index)
 {
     // Makes the entry current and selected; a visible list scrolls to it.
-    m_listWidget->setCurrentRow(index);
+    setCurrentRow(index);
+}
+
+void ListWidgetList::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    // QListWidget's own override is what announces the new entry.
+    if (hasFocus())
+        QListWidget::currentChanged(current, previous);
+    else
+        QAbstractItemView::currentChanged(current, previous);
+}
+
+void ListWidgetList::focusInEvent(QFocusEvent *event)
+{
+    QListWidget::focusInEvent(event);
+    // The widget announces its own focus only after this returns; the entry
+    // must follow it, not precede it.
+    QTimer::singleShot(0, this, [this] {
+        if (!hasFocus() || !QAccessible::isActive() || currentRow() < 0)
+            return;
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(currentRow());
+        QAccessible::updateAccessibility(&event);
+    });
 }

@@ -2,14 +2,20 @@
 
 #include "platform/ListControl.h"
 
-class QListWidget;
+#include <QListWidget>
 
 // A plain single-selection list box as the launcher's handlers see it. The
 // user's own selections raise nothing: only the program acts on them.
-class ListWidgetList : public ListControl
+//
+// Screen readers read it as one: its current entry when the list gets the
+// focus, and each entry the user moves to, but nothing while the focus is
+// elsewhere. Qt's list views announce every new current entry as focused,
+// focus or not, so refilling this list from another control would move a
+// screen reader away from that control.
+class ListWidgetList : public QListWidget, public ListControl
 {
 public:
-    explicit ListWidgetList(QListWidget *listWidget);
+    explicit ListWidgetList(QWidget *parent = nullptr);
 
     void append(const std::string &text) override;
     void appendAll(const std::vector<std::string> &texts) override;
@@ -19,7 +25,6 @@ public:
 
 protected:
     void select(int index) override;
-
-private:
-    QListWidget *m_listWidget;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void focusInEvent(QFocusEvent *event) override;
 };

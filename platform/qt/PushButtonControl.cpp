@@ -1,14 +1,12 @@
 #include "PushButtonControl.h"
 
-#include <QPushButton>
-
-PushButtonControl::PushButtonControl(QPushButton *button)
-    : m_button(button)
+PushButtonControl::PushButtonControl(const QString &text, QWidget *parent)
+    : QPushButton(text, parent)
 {
-    QObject::connect(m_button, &QPushButton::clicked, m_button, [this] { raiseClick(); });
+    connect(this, &QPushButton::clicked, this, [this] { raiseClick(); });
 }
 
 void PushButtonControl::setEnabled(bool enabled)
 {
-    m_button->setEnabled(enabled);
+    QPushButton::setEnabled(enabled);
 }

@@ -2,17 +2,14 @@
 
 #include "platform/Control.h"
 
-class QPushButton;
+#include <QPushButton>
 
 // A push button as the launcher's handlers see it: clicking it, with the
-// mouse or with Space while it has the focus, raises one click.
-class PushButtonControl : public Control
+// mouse or with Space or Enter while it has the focus, raises one click.
+class PushButtonControl : public QPushButton, public Control
 {
 public:
-    explicit PushButtonControl(QPushButton *button);
+    explicit PushButtonControl(const QString &text, QWidget *parent = nullptr);
 
     void setEnabled(bool enabled) override;
-
-private:
-    QPushButton *m_button;
 };

@@ -1,4 +1,4 @@
-#include "WindowsProgram.h"
+#include "ExecutableKind.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -13,25 +13,25 @@ constexpr quint16 MachineAmd64 = 0x8664;
 
 } // namespace
 
-WindowsProgram windowsProgramIn(const QString &path)
+ExecutableKind executableKindOf(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.read(2) != "MZ")
-        return WindowsProgram::None;
+        return ExecutableKind::NotWindows;
 
     // The PE signature, then the machine the program was built for.
     const QByteArray offset = file.seek(PeOffsetField) ? file.read(4) : QByteArray();
     if (offset.size() != 4 || !file.seek(qFromLittleEndian<quint32>(offset.constData())))
-        return WindowsProgram::Other;
+        return ExecutableKind::WindowsOther;
     const QByteArray header = file.read(6);
     if (header.size() != 6 || !header.startsWith(QByteArrayLiteral("PE\0\0")))
-        return WindowsProgram::Other;
+        return ExecutableKind::WindowsOther;
     switch (qFromLittleEndian<quint16>(header.constData() + 4)) {
     case MachineI386:
-        return WindowsProgram::X86;
+        return ExecutableKind::WindowsX86;
     case MachineAmd64:
-        return WindowsProgram::X64;
+        return ExecutableKind::WindowsX64;
     default:
-        return WindowsProgram::Other;
+        return ExecutableKind::WindowsOther;
     }
 }

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QStringList>
+
+#include <string>
+
+// The command that runs the emulator's file: the file itself, or Wine with it
+// when it is a Windows program. When it cannot be run, command is empty and
+// problem says why and what the user can do about it, with lines broken by
+// carriage returns.
+struct EmulatorCommand
+{
+    QStringList command;
+    std::string problem;
+};
+
+// shownName is the name the user knows the file by, for the problem's text.
+EmulatorCommand emulatorCommand(const QString &path, const std::string &shownName);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Where the emulator and the files it reads are. The emulator is looked for
+// by bare name in a list of folders, first match wins; it reads its library
+// and its archives in its own folder, so they are looked for there alone.
+class EmulatorFiles
+{
+public:
+    // The launcher's own folder, the working directory, then corvalen in the
+    // user's data folder ($XDG_DATA_HOME) and in each of the system's
+    // ($XDG_DATA_DIRS).
+    static QStringList defaultSearchFolders();
+
+    explicit EmulatorFiles(QStringList searchFolders);
+
+    // The path of the first readable regular file of that name in the search
+    // folders, or an empty string.
+    QString locate(const QString &fileName) const;
+    // The path of a readable regular file of that name in the folder where
+    // locate finds the emulator, or an empty string.
+    QString locateBesideEmulator(const QString &fileName) const;
+    // Whether one of the search folders holds a folder of that name.
+    bool isFolderInSearchPath(const QString &fileName) const;
+
+private:
+    QStringList m_searchFolders;
+};
