@@ -34,7 +34,7 @@ void Form1::requireEssentialFile(const std::string &fileName, const std::string 
 {
     if (probe(fileName))
         return;
-    Platform.ShowMessage(message, "Missing essential file", MbOk | MbIconError);
+    Platform.ShowMessage(message, MissingEssentialFileTitle, MbOk | MbIconError);
     Platform.EndProgram();
 }
 

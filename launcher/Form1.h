@@ -42,5 +42,9 @@ private:
     OfStruct ProbeBuffer;
 };
 
+// The title of the message that ends the launcher when the emulator or its
+// library is missing.
+inline constexpr char MissingEssentialFileTitle[] = "Missing essential file";
+
 // The text that explains which archive a game is missing.
 std::string MissingRomMessage(const GameEntry &game);

@@ -223,22 +223,24 @@ struct SeenBox
     Qt::TextFormat format = Qt::AutoText;
     int buttons = 0;
     bool hasParent = true;
+    QString informativeText;
 };
 
 // Shows a message through the services, reads the box that appears and
 // presses its OK button.
-SeenBox showAndDismiss(const std::string &text, const std::string &title, unsigned style)
+SeenBox showAndDismiss(const std::string &text, const std::string &title, unsigned style,
+                       DesktopServices services = DesktopServices({}, {}))
 {
     SeenBox seen;
     QTimer::singleShot(0, [&seen] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
         seen = {box->windowTitle(), box->text(), box->icon(), box->textFormat(), int(box->buttons().size()),
-                box->parentWidget() != nullptr};
+                box->parentWidget() != nullptr, box->informativeText()};
         ASSERT_NE(box->button(QMessageBox::Ok), nullptr);
         box->button(QMessageBox::Ok)->click();
     });
-    DesktopServices({}, {}).ShowMessage(text, title, style);
+    services.ShowMessage(text, title, style);
     return seen;
 }
 
@@ -266,6 +268,7 @@ TEST_P(MessageBox, IsModalWithOneOkButtonItsIconAndLinesKept)
     EXPECT_EQ(seen.format, Qt::PlainText);
     EXPECT_EQ(seen.buttons, 1);
     EXPECT_FALSE(seen.hasParent);
+    EXPECT_EQ(seen.informativeText, QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(DesktopServices, MessageBox,
@@ -279,6 +282,30 @@ TEST(DesktopServices, MarkupInAMessageIsShownAsText)
     const SeenBox seen = showAndDismiss("<b>vf.zip</b>", "Missing ROM file", MbOk | MbIconInformation);
     EXPECT_EQ(seen.text, "<b>vf.zip</b>");
     EXPECT_EQ(seen.format, Qt::PlainText);
+}
+
+// The launcher ends after a missing emulator or library: below the message,
+// the box says where the files go.
+TEST_F(ProbeFixture, MissingEmulatorSaysWhereTheFilesGoAndWhereItLooked)
+{
+    const SeenBox seen = showAndDismiss("M1.exe not found", "Missing essential file", MbOk | MbIconError,
+                                        DesktopServices({programFolder(), workingFolder()}, {}));
+    EXPECT_EQ(seen.text, "M1.exe not found");
+    EXPECT_EQ(seen.informativeText,
+              "Put m1.exe, libz.dll and the four game archives together in " + EmulatorFiles::userDataFolder()
+                  + " (or make that a link to the folder that holds them), then start Corvalen again.\n\n"
+                    "The launcher looked for m1.exe in:\n   "
+                  + programFolder() + "\n   " + workingFolder());
+}
+
+TEST_F(ProbeFixture, MissingLibrarySaysToPutItBesideTheEmulator)
+{
+    ASSERT_TRUE(writeFile(workingFolder() + "/m1.exe"));
+    const SeenBox seen = showAndDismiss("libz.dll not found", "Missing essential file", MbOk | MbIconError,
+                                        DesktopServices({programFolder(), workingFolder()}, {}));
+    EXPECT_EQ(seen.text, "libz.dll not found");
+    EXPECT_THAT(seen.informativeText.toStdString(),
+                ::testing::StartsWith("Put libz.dll in " + workingFolder().toStdString() + ", beside m1.exe, then start Corvalen again."));
 }
 
 // --- Program end ----------------------------------------------------------------

@@ -357,17 +357,19 @@ TEST_P(StartFailure, SaysWhatHappenedAndStartsNothing)
 
 INSTANTIATE_TEST_SUITE_P(DesktopServices, StartFailure,
     ::testing::Values(
-        FailureCase{"EmulatorGone", [](const QString &, const QString &) {}, {}, "m1.exe was not found."},
+        FailureCase{"EmulatorGone", [](const QString &, const QString &) {}, {},
+                    "Put the M1 emulator back as m1.exe in the folder that holds its library and the game archives,"
+                    " then press Launch M1 again.\r\rm1.exe was not found. The launcher looked for it in:\r   "},
         FailureCase{"EmulatorIsAFolder",
                     [](const QString &folder, const QString &) { ASSERT_TRUE(QDir(folder).mkdir("m1.exe")); }, {},
-                    "m1.exe is a folder, not a program."},
+                    "then press Launch M1 again.\r\rm1.exe is a folder, not a program. The launcher looked for it in:"},
         FailureCase{"NotExecutable",
                     [](const QString &folder, const QString &) {
                         ASSERT_TRUE(QFile::copy(QStringLiteral(M1_STANDIN), folder + "/m1.exe"));
                         ASSERT_TRUE(QFile::setPermissions(folder + "/m1.exe",
                                                           QFileDevice::ReadOwner | QFileDevice::WriteOwner));
                     },
-                    {}, "it is not marked as executable"},
+                    {}, "Make it executable, then press Launch M1 again:\r   chmod +x '"},
         FailureCase{"WindowsProgramWithoutWine",
                     [](const QString &folder, const QString &) {
                         ASSERT_TRUE(writeExecutable(folder + "/m1.exe", "MZ\x90\x00"));
@@ -377,15 +379,15 @@ INSTANTIATE_TEST_SUITE_P(DesktopServices, StartFailure,
                     [](const QString &folder, const QString &) {
                         ASSERT_TRUE(QFile::copy(QStringLiteral(WINDOWS_STANDIN32), folder + "/m1.exe"));
                     },
-                    {}, "m1.exe is a 32-bit Windows program, and Wine is not installed to run it.\r\r"
-                        "Install Wine with its 32-bit part, as root:\r"
-                        "   dpkg --add-architecture i386\r   apt update\r   apt install wine wine32:i386\r"},
+                    {}, "Install Wine with its 32-bit part, then press Launch M1 again:\r"
+                        "   sudo dpkg --add-architecture i386\r   sudo apt update\r   sudo apt install wine wine32:i386\r"
+                        "or use a Linux build of M1.\r\rm1.exe is a 32-bit Windows program, and Wine is not installed to run it."},
         FailureCase{"Windows64ProgramWithoutWine",
                     [](const QString &folder, const QString &) {
                         ASSERT_TRUE(QFile::copy(QStringLiteral(WINDOWS_STANDIN64), folder + "/m1.exe"));
                     },
-                    {}, "m1.exe is a 64-bit Windows program, and Wine is not installed to run it.\r\r"
-                        "Install Wine (the Debian package wine), or use a Linux build of M1."},
+                    {}, "Install Wine, then press Launch M1 again:\r   sudo apt install wine\ror use a Linux build of M1."
+                        "\r\rm1.exe is a 64-bit Windows program, and Wine is not installed to run it."},
         FailureCase{"NoTerminal", [](const QString &folder, const QString &) {
                         ASSERT_TRUE(QFile::copy(QStringLiteral(M1_STANDIN), folder + "/m1.exe"));
                     },

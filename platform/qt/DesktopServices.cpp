@@ -1,7 +1,9 @@
 #include "DesktopServices.h"
 
+#include "launcher/Form1.h"
 #include "platform/qt/EmulatorCommand.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -18,6 +20,15 @@ constexpr char CR = '\r';
 constexpr std::uint16_t ErrorFileNotFound = 2;
 // The bits of a message box style that choose its icon.
 constexpr unsigned IconMask = 0xF0;
+
+// The folders, one to a line, indented.
+std::string folderList(const QStringList &folders)
+{
+    std::string list;
+    for (const QString &folder : folders)
+        list += std::string(1, CR) + "   " + QDir::toNativeSeparators(folder).toStdString();
+    return list;
+}
 
 } // namespace
 
@@ -64,7 +75,25 @@ void DesktopServices::ShowMessage(const std::string &text, const std::string &ti
 
     QMessageBox box(icon, QString::fromStdString(title), lines, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
+    // The launcher ends after this message, and a user who opened it from
+    // the menu has nowhere else to learn where its files go.
+    if (title == MissingEssentialFileTitle)
+        box.setInformativeText(QString::fromStdString(essentialFileAdvice()).replace(QLatin1Char(CR), QLatin1Char('\n')));
     box.exec();
+}
+
+std::string DesktopServices::essentialFileAdvice() const
+{
+    const QString emulator = m_files.locate(QLatin1String(EmulatorFileName));
+    if (!emulator.isEmpty()) {
+        const std::string folder = QDir::toNativeSeparators(QFileInfo(emulator).absolutePath()).toStdString();
+        return "Put libz.dll in " + folder + ", beside m1.exe, then start Corvalen again." + CR + CR
+             + "M1 was found there, and reads its library and the game archives in its own folder alone.";
+    }
+    return "Put m1.exe, libz.dll and the four game archives together in "
+         + QDir::toNativeSeparators(EmulatorFiles::userDataFolder()).toStdString()
+         + " (or make that a link to the folder that holds them), then start Corvalen again." + CR + CR
+         + "The launcher looked for m1.exe in:" + folderList(m_files.searchFolders());
 }
 
 StartResult DesktopServices::StartProgram(const std::string &commandLine, int /*showState*/)
@@ -78,11 +107,11 @@ StartResult DesktopServices::StartProgram(const std::string &commandLine, int /*
 
     const QString path = m_files.locate(name);
     if (path.isEmpty()) {
-        if (m_files.isFolderInSearchPath(name))
-            return {false, shownName + " is a folder, not a program." + CR + CR
-                               + "Put the M1 emulator in its place: beside the launcher, in the folder it was started from, or in ~/.local/share/corvalen."};
-        return {false, shownName + " was not found." + CR + CR
-                           + "Put the M1 emulator back beside the launcher, in the folder it was started from, or in ~/.local/share/corvalen, then press Launch M1 again."};
+        const std::string what = m_files.isFolderInSearchPath(name) ? shownName + " is a folder, not a program."
+                                                                    : shownName + " was not found.";
+        return {false, "Put the M1 emulator back as " + shownName
+                           + " in the folder that holds its library and the game archives, then press Launch M1 again."
+                           + CR + CR + what + " The launcher looked for it in:" + folderList(m_files.searchFolders())};
     }
 
     const EmulatorCommand emulator = emulatorCommand(path, shownName);

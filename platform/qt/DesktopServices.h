@@ -21,6 +21,10 @@ public:
     [[noreturn]] void EndProgram() override;
 
 private:
+    // Where the files go, for the message that ends the launcher when the
+    // emulator or its library is missing.
+    std::string essentialFileAdvice() const;
+
     EmulatorFiles m_files;
     QStringList m_terminals;
 };

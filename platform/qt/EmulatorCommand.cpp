@@ -15,12 +15,14 @@ constexpr char CR = '\r';
 std::string wineAdvice(ExecutableKind kind)
 {
     if (kind == ExecutableKind::WindowsX86)
-        return std::string("Install Wine with its 32-bit part, as root:") + CR
-             + "   dpkg --add-architecture i386" + CR
-             + "   apt update" + CR
-             + "   apt install wine wine32:i386" + CR
+        return std::string("Install Wine with its 32-bit part, then press Launch M1 again:") + CR
+             + "   sudo dpkg --add-architecture i386" + CR
+             + "   sudo apt update" + CR
+             + "   sudo apt install wine wine32:i386" + CR
              + "or use a Linux build of M1.";
-    return "Install Wine (the Debian package wine), or use a Linux build of M1.";
+    return std::string("Install Wine, then press Launch M1 again:") + CR
+         + "   sudo apt install wine" + CR
+         + "or use a Linux build of M1.";
 }
 
 std::string windowsProgramName(ExecutableKind kind)
@@ -35,6 +37,14 @@ std::string windowsProgramName(ExecutableKind kind)
     }
 }
 
+// The path as one word of a shell command line that the user can paste.
+std::string shellQuoted(const QString &path)
+{
+    QString quoted = path;
+    quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    return "'" + quoted.toStdString() + "'";
+}
+
 } // namespace
 
 EmulatorCommand emulatorCommand(const QString &path, const std::string &shownName)
@@ -42,12 +52,12 @@ EmulatorCommand emulatorCommand(const QString &path, const std::string &shownNam
     if (const ExecutableKind kind = executableKindOf(path); kind != ExecutableKind::NotWindows) {
         const QString wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
         if (wine.isEmpty())
-            return {{}, shownName + " is " + windowsProgramName(kind) + ", and Wine is not installed to run it." + CR + CR
-                            + wineAdvice(kind)};
+            return {{}, wineAdvice(kind) + CR + CR + shownName + " is " + windowsProgramName(kind)
+                            + ", and Wine is not installed to run it."};
         return {{wine, path}, {}};
     }
     if (!QFileInfo(path).isExecutable())
-        return {{}, shownName + " cannot be run: it is not marked as executable." + CR + CR
-                        + "Make it executable with: chmod +x " + path.toStdString()};
+        return {{}, "Make it executable, then press Launch M1 again:" + std::string(1, CR) + "   chmod +x "
+                        + shellQuoted(path) + CR + CR + shownName + " cannot be run: it is not marked as executable."};
     return {{path}, {}};
 }

@@ -33,16 +33,22 @@ bool isReadableRegularFile(const QString &path)
 
 QStringList EmulatorFiles::defaultSearchFolders()
 {
-    QStringList folders = {QCoreApplication::applicationDirPath(), QDir::currentPath()};
+    QStringList folders = {QCoreApplication::applicationDirPath(), QDir::currentPath(), userDataFolder()};
     // Started from its menu entry, the launcher runs in the home folder: M1
     // also has a folder of its own in the user's and the system's data folders.
-    QStringList dataFolders = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
-    // Qt takes XDG_DATA_HOME as it is, but a relative one means the default.
-    if (!dataFolders.isEmpty() && QDir::isRelativePath(dataFolders.first()))
-        dataFolders.first() = QDir::homePath() + QStringLiteral("/.local/share");
-    for (const QString &dataFolder : std::as_const(dataFolders))
+    const QStringList systemFolders = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation).mid(1);
+    for (const QString &dataFolder : systemFolders)
         folders << QDir(dataFolder).filePath(QStringLiteral("corvalen"));
     return folders;
+}
+
+QString EmulatorFiles::userDataFolder()
+{
+    QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    // Qt takes XDG_DATA_HOME as it is, but a relative one means the default.
+    if (QDir::isRelativePath(dataFolder))
+        dataFolder = QDir::homePath() + QStringLiteral("/.local/share");
+    return QDir(dataFolder).filePath(QStringLiteral("corvalen"));
 }
 
 EmulatorFiles::EmulatorFiles(QStringList searchFolders)

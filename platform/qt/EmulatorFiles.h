@@ -13,6 +13,9 @@ public:
     // user's data folder ($XDG_DATA_HOME) and in each of the system's
     // ($XDG_DATA_DIRS).
     static QStringList defaultSearchFolders();
+    // corvalen in the user's data folder: where the launcher's menu entry
+    // finds the files, and where a user with no other place puts them.
+    static QString userDataFolder();
 
     explicit EmulatorFiles(QStringList searchFolders);
 
@@ -24,6 +27,8 @@ public:
     QString locateBesideEmulator(const QString &fileName) const;
     // Whether one of the search folders holds a folder of that name.
     bool isFolderInSearchPath(const QString &fileName) const;
+
+    const QStringList &searchFolders() const { return m_searchFolders; }
 
 private:
     QStringList m_searchFolders;
