@@ -25,8 +25,23 @@ grep -qx "Icon=$id" "$entry" || fail "the entry does not name the icon $id"
 # The AppStream metadata: valid without the network, and launching that entry.
 metainfo=$prefix/share/metainfo/$id.metainfo.xml
 [ -f "$metainfo" ] || fail "no metadata $metainfo"
-appstreamcli validate --no-net --strict "$metainfo" || fail "appstreamcli validate"
+# Debian 12's AppStream 0.16 does not know <developer> yet, which AppStream
+# 1.0 has in place of <developer_name>: that note alone may stay, besides the
+# pedantic ones.
+report=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) || fail "appstreamcli validate: $report"
+notes=$(grep -E '^[EWI]: ' <<< "$report" | grep -v ': unknown-tag developer$' || true)
+[ -z "$notes" ] || fail "appstreamcli validate: $notes"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" || fail "no launchable $id.desktop"
+
+# What software centres show on a tile and the menu under the name, as their
+# guidelines ask and the validators do not check: at most 35 characters,
+# without the program's name, and no full stop.
+short_text() {
+    [ ${#1} -le 35 ] || fail "$2 longer than 35 characters: $1"
+    [[ $1 != *Corvalen* && $1 != *. ]] || fail "$2 names the program or ends in a full stop: $1"
+}
+short_text "$(sed -n 's:.*<summary>\(.*\)</summary>.*:\1:p' "$metainfo")" "the AppStream summary"
+short_text "$(sed -n 's/^Comment=//p' "$entry")" "the menu entry's comment"
 
 # The icons: every size in black and green alone; the larger ones the 32
 # pixel picture scaled by whole pixels, on a black margin at 48; the
