@@ -1,5 +1,7 @@
 #include "Form1.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr char CR = '\r';
@@ -34,7 +36,7 @@ void Form1::requireEssentialFile(const std::string &fileName, const std::string 
 {
     if (probe(fileName))
         return;
-    Platform.ShowMessage(message, MissingEssentialFileTitle, MbOk | MbIconError);
+    showMessage(message, MissingEssentialFileTitle, MbOk | MbIconError);
     Platform.EndProgram();
 }
 
@@ -82,7 +84,7 @@ void Form1::ComboGame_Click()
     Start.setEnabled(false);
     if (Loading)
         return;
-    Platform.ShowMessage(MissingRomMessage(game), "Missing ROM file", MbOk | MbIconInformation);
+    showMessage(MissingRomMessage(game), "Missing ROM file", MbOk | MbIconInformation);
 }
 
 void Form1::Start_Click()
@@ -96,9 +98,34 @@ void Form1::Start_Click()
         showStartProblem(result.problem);
 }
 
+void Form1::showMessage(const std::string &text, const std::string &title, unsigned style)
+{
+    MessageOpen = true;
+    Platform.ShowMessage(text, title, style);
+    MessageOpen = false;
+    // Unless this was one of them, the reports that waited for it follow.
+    if (OpenProblem.empty())
+        showWaitingProblems();
+}
+
 void Form1::showStartProblem(const std::string &problem)
 {
-    Platform.ShowMessage(problem, "Cannot start M1", MbOk | MbIconError);
+    if (problem == OpenProblem
+        || std::find(WaitingProblems.cbegin(), WaitingProblems.cend(), problem) != WaitingProblems.cend())
+        return;
+    WaitingProblems.push_back(problem);
+    if (!MessageOpen)
+        showWaitingProblems();
+}
+
+void Form1::showWaitingProblems()
+{
+    while (!WaitingProblems.empty()) {
+        OpenProblem = WaitingProblems.front();
+        WaitingProblems.pop_front();
+        showMessage(OpenProblem, "Cannot start M1", MbOk | MbIconError);
+    }
+    OpenProblem.clear();
 }
 
 std::string MissingRomMessage(const GameEntry &game)

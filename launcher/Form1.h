@@ -6,6 +6,7 @@
 #include "platform/OfStruct.h"
 #include "platform/PlatformServices.h"
 
+#include <deque>
 #include <string>
 
 // The launcher's window logic: it owns the catalogue and the state its
@@ -30,7 +31,9 @@ public:
 private:
     bool probe(const std::string &fileName);
     void requireEssentialFile(const std::string &fileName, const std::string &message);
+    void showMessage(const std::string &text, const std::string &title, unsigned style);
     void showStartProblem(const std::string &problem);
+    void showWaitingProblems();
 
     ListControl &ComboGame;
     ListControl &ComboSong;
@@ -40,6 +43,14 @@ private:
     GameTable Games;
     Flag Loading = FlagFalse;
     OfStruct ProbeBuffer;
+
+    // A program that fails later is reported from the event loop, which also
+    // runs while a message is open: its report waits for that message to
+    // close rather than open a box inside it, and a report the user is reading
+    // or that already waits is not shown twice.
+    bool MessageOpen = false;
+    std::string OpenProblem;
+    std::deque<std::string> WaitingProblems;
 };
 
 // The title of the message that ends the launcher when the emulator or its

@@ -3,6 +3,8 @@
 #include "FakeControls.h"
 #include "platform/PlatformServices.h"
 
+#include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,6 +48,11 @@ public:
         messages.push_back({text, title, style});
         if (log)
             log->push_back("message " + title);
+        mostOpenAtOnce = std::max(mostOpenAtOnce, ++openMessages);
+        // What the event loop that a real box runs brings in meanwhile.
+        if (whileShown)
+            whileShown(ShownMessage{text, title, style});
+        --openMessages;
     }
 
     StartResult StartProgram(const std::string &commandLine, int showState) override
@@ -68,11 +75,14 @@ public:
     std::set<std::string> present;
     EventLog *log = nullptr;
     StartResult startResult{true, {}};
+    std::function<void(const ShownMessage &)> whileShown;
 
     std::vector<std::string> probes;
     std::vector<const OfStruct *> probeBuffers;
     std::vector<unsigned> probeStyles;
     std::vector<ShownMessage> messages;
+    int openMessages = 0;
+    int mostOpenAtOnce = 0;
     std::vector<StartedProgram> starts;
     int ends = 0;
 };

@@ -6,6 +6,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -313,5 +314,75 @@ TEST_P(StartFailure, IsReportedWithItsReason)
 INSTANTIATE_TEST_SUITE_P(Form1, StartFailure,
     ::testing::Values(StartFailureCase{"AsItStarts", false}, StartFailureCase{"BeforeItRuns", true}),
     [](const auto &info) { return info.param.name; });
+
+// Programs started earlier can fail while a message is open, each reported
+// from the event loop that the open box runs.
+enum class FirstBox { LateFailure, FailureAsItStarts, MissingRom };
+
+struct WhileOpenCase
+{
+    const char *name;
+    FirstBox first;
+    Texts meanwhile;  // the failures reported while the first box is open
+    Texts shown;      // the titles and texts of every box, in order
+};
+
+class FailuresWhileABoxIsOpen : public Form1Fixture, public ::testing::WithParamInterface<WhileOpenCase>
+{
+};
+
+TEST_P(FailuresWhileABoxIsOpen, WaitForItOneBoxAtATimeAndNoneIsShownTwiceAtOnce)
+{
+    const WhileOpenCase &c = GetParam();
+    load(allBut({"VirtuaCop.zip"}));
+    bool first = true;
+    platform.whileShown = [&](const ShownMessage &) {
+        if (!std::exchange(first, false))
+            return;
+        for (const std::string &problem : c.meanwhile)
+            platform.failLater(problem);
+    };
+    switch (c.first) {
+    case FirstBox::LateFailure:
+        start.press();
+        platform.failLater("A");
+        break;
+    case FirstBox::FailureAsItStarts:
+        platform.startResult = {false, "A"};
+        start.press();
+        break;
+    case FirstBox::MissingRom:
+        comboGame.choose(3);
+        break;
+    }
+
+    Texts shown;
+    for (const ShownMessage &message : platform.messages)
+        shown.push_back(message.title + ": " + message.text);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(platform.mostOpenAtOnce, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Form1, FailuresWhileABoxIsOpen,
+    ::testing::Values(
+        WhileOpenCase{"TheSameFailureJoinsTheOpenBox", FirstBox::LateFailure, {"A", "A", "A"}, {"Cannot start M1: A"}},
+        WhileOpenCase{"OthersFollowInTurn", FirstBox::LateFailure, {"B", "C"},
+                      {"Cannot start M1: A", "Cannot start M1: B", "Cannot start M1: C"}},
+        WhileOpenCase{"RepeatsJoinTheOneThatWaits", FirstBox::LateFailure, {"B", "A", "B", "C", "C"},
+                      {"Cannot start M1: A", "Cannot start M1: B", "Cannot start M1: C"}},
+        WhileOpenCase{"FollowAFailureAsItStarts", FirstBox::FailureAsItStarts, {"B", "A"},
+                      {"Cannot start M1: A", "Cannot start M1: B"}},
+        WhileOpenCase{"FollowAMissingArchive", FirstBox::MissingRom, {"A", "A", "B"},
+                      {"Missing ROM file: " + VirtuaCopMissingText, "Cannot start M1: A", "Cannot start M1: B"}}),
+    [](const auto &info) { return info.param.name; });
+
+TEST_F(Form1Fixture, TheSameFailureAfterItsBoxClosedIsShownAgain)
+{
+    load(AllFiles);
+    start.press();
+    platform.failLater("A");
+    platform.failLater("A");
+    EXPECT_EQ(platform.messages.size(), 2u);
+}
 
 } // namespace

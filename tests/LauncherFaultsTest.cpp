@@ -18,13 +18,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include <malloc.h>
@@ -73,15 +76,21 @@ struct SeenBox
 };
 
 // Reads every message box the launcher shows, writes it to the standard
-// error (where a death test can see it) and presses its OK button.
+// error (where a death test can see it) and presses its OK button, at once
+// or once mayClose says so.
 class BoxWatcher
 {
 public:
-    BoxWatcher()
+    explicit BoxWatcher(std::function<bool()> mayClose = [] { return true; })
     {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, mayClose] {
+            const QWidgetList windows = QApplication::topLevelWidgets();
+            const auto open = std::count_if(windows.cbegin(), windows.cend(), [](const QWidget *window) {
+                return qobject_cast<const QMessageBox *>(window) && window->isVisible();
+            });
+            mostOpenAtOnce = std::max(mostOpenAtOnce, int(open));
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
+            if (!box || !mayClose())
                 return;
             boxes.push_back({box->windowTitle(), box->text()});
             std::fprintf(stderr, "%s: %s\n", qPrintable(box->windowTitle()), qPrintable(box->text()));
@@ -91,6 +100,7 @@ public:
     }
 
     std::vector<SeenBox> boxes;
+    int mostOpenAtOnce = 0;
 
 private:
     QTimer m_timer;
@@ -485,6 +495,24 @@ TEST_F(LauncherFixture, TwoHundredLaunchesStartTwoHundredEmulatorsAndLeaveNothin
     // 180 launches may not keep more than a few hundred bytes each.
     EXPECT_LT(heapInUse(), heap + 64 * 1024) << "heap grew from " << heap << " to " << heapInUse();
     EXPECT_TRUE(watcher.boxes.empty());
+}
+
+TEST_F(LauncherFixture, FiftyQuickPressesWithATerminalThatFailsAfterASecondOpenOneBox)
+{
+    ASSERT_NO_FATAL_FAILURE(putAllFiles(m_launcherFolder));
+    ASSERT_TRUE(writeExecutable(m_root.path() + "/terminal",
+                                "#!/bin/sh\nsleep 1\necho 'terminal: cannot open a window' >&2\nexit 1\n"));
+    // The box stays open until every terminal has failed and been heard of.
+    BoxWatcher watcher([] { return childStates().isEmpty(); });
+    openLauncher();
+
+    for (int i = 0; i < 50; ++i)
+        QTest::keyClick(start(), Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.boxes.empty() && !QApplication::activeModalWidget(); }, 30000));
+    EXPECT_EQ(watcher.mostOpenAtOnce, 1);
+    ASSERT_EQ(watcher.boxes.size(), 1u);
+    EXPECT_EQ(watcher.boxes[0].title, "Cannot start M1");
+    EXPECT_THAT(watcher.boxes[0].text.toStdString(), HasSubstr("terminal: cannot open a window"));
 }
 
 struct FateCase

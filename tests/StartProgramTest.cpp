@@ -16,7 +16,6 @@
 
 #include <csignal>
 #include <filesystem>
-#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -272,6 +271,9 @@ TEST_F(LaunchFixture, EmulatorOutlivesALauncherThatExitsAndHoldsNoneOfItsOutput)
 
 TEST_F(LaunchFixture, ManyStartsLeaveNoZombieAndNoDescriptor)
 {
+    // The first start also sets up what every later one shares.
+    ASSERT_TRUE(start("m1.exe 0 1").started);
+    ASSERT_TRUE(nextRecord());
     // The event loop reaps each terminal as it ends.
     ASSERT_TRUE(allChildrenReaped()) << childStates().constData();
     const int descriptors = openDescriptors();
@@ -412,41 +414,6 @@ TEST_F(LaunchFixture, WindowsProgramRunsThroughWine)
 
 // --- When the terminal fails ------------------------------------------------------
 
-// Sets environment variables, or unsets them when given no value, for as long
-// as it lives.
-class EnvironmentChange
-{
-public:
-    explicit EnvironmentChange(std::initializer_list<std::pair<const char *, const char *>> changes)
-    {
-        for (const auto &[name, value] : changes) {
-            m_saved.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
-            if (value)
-                qputenv(name, value);
-            else
-                qunsetenv(name);
-        }
-    }
-    ~EnvironmentChange()
-    {
-        for (const Saved &saved : m_saved) {
-            if (saved.wasSet)
-                qputenv(saved.name, saved.value);
-            else
-                qunsetenv(saved.name);
-        }
-    }
-
-private:
-    struct Saved
-    {
-        const char *name;
-        bool wasSet;
-        QByteArray value;
-    };
-    std::vector<Saved> m_saved;
-};
-
 struct TerminalCase
 {
     const char *name;
@@ -497,6 +464,39 @@ INSTANTIATE_TEST_SUITE_P(DesktopServices, TerminalOutcome,
         TerminalCase{"Crashes", "#!/bin/sh\necho 'fake-terminal: cannot map memory' >&2\nkill -SEGV $$\n", {},
                      "ended (signal 11) before it could run M1:\r\rfake-terminal: cannot map memory"}),
     [](const auto &info) { return info.param.name; });
+
+// A terminal that cannot open its window, as xterm without an X server.
+const QByteArray FailingTerminal = "#!/bin/sh\necho 'fake-terminal: cannot open a window' >&2\nexit 1\n";
+const char FailingTerminalReport[] = "ended (exit status 1) before it could run M1:\r\rfake-terminal: cannot open a window\r\r";
+
+TEST_F(LaunchFixture, AFailingTerminalIsReportedThoughTheParentLeftSigchldIgnored)
+{
+    ASSERT_TRUE(writeExecutable(terminal(), FailingTerminal));
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction previous {};
+    ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &previous), 0);
+    const StartResult result = start("m1.exe 2 9");
+    const bool reported = QTest::qWaitFor([&] { return !m_lateProblems->empty(); }, 5000);
+    ::sigaction(SIGCHLD, &previous, nullptr);
+
+    ASSERT_TRUE(result.started) << result.problem;
+    ASSERT_TRUE(reported);
+    EXPECT_THAT(m_lateProblems->front(), HasSubstr(FailingTerminalReport));
+}
+
+TEST_F(LaunchFixture, AFailingTerminalIsReportedWithNowhereToMarkItsStart)
+{
+    if (fullFolders().isEmpty()) {
+        EXPECT_TRUE(rerunWithFullFolders({QStringLiteral("/tmp")}));
+        return;
+    }
+    const EnvironmentChange nowhere{{"XDG_RUNTIME_DIR", nullptr}, {"TMPDIR", nullptr}};
+    ASSERT_TRUE(writeExecutable(terminal(), FailingTerminal));
+    ASSERT_TRUE(start("m1.exe 2 9").started);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_lateProblems->empty(); }, 5000));
+    EXPECT_THAT(m_lateProblems->front(), HasSubstr(FailingTerminalReport));
+}
 
 TEST_F(LaunchFixture, RealXtermWithoutADisplayIsExplained)
 {

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcessEnvironment>
 #include <QList>
 #include <QTest>
 
@@ -11,6 +12,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <string>
 
 #include <unistd.h>
 
@@ -90,6 +92,27 @@ QString startOnXServer(QProcess &launcher, const QString &folder, const QString 
     return QString::fromLatin1(search.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0);
 }
 
+EnvironmentChange::EnvironmentChange(std::initializer_list<std::pair<const char *, const char *>> changes)
+{
+    for (const auto &[name, value] : changes) {
+        m_saved.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+        if (value)
+            qputenv(name, value);
+        else
+            qunsetenv(name);
+    }
+}
+
+EnvironmentChange::~EnvironmentChange()
+{
+    for (const Saved &saved : m_saved) {
+        if (saved.wasSet)
+            qputenv(saved.name, saved.value);
+        else
+            qunsetenv(saved.name);
+    }
+}
+
 const QByteArray StandInTerminal = R"(#!/bin/sh
 printf '%s\n' "$@" > "${0%/*}/terminal-args"
 while [ $# -gt 0 ]; do
@@ -116,24 +139,61 @@ bool readsEveryFile()
     return ::geteuid() == 0;
 }
 
-::testing::AssertionResult rerunBoundByFilePermissions()
+namespace {
+
+// Runs the current test again as the last argument of that command, and
+// succeeds when it passes there.
+::testing::AssertionResult rerun(const QString &program, const QStringList &arguments,
+                                 const QProcessEnvironment &environment, const std::string &where)
 {
     const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    // Root's program would have them back from its inheritable set; the
-    // bounding set keeps them from every program after it.
-    const QString capabilities = QStringLiteral("-dac_override,-dac_read_search");
-    process.start(QStringLiteral("setpriv"),
-                  {"--inh-caps=" + capabilities, "--bounding-set=" + capabilities, "--",
-                   QCoreApplication::applicationFilePath(),
-                   QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments
+                               + QStringList{QCoreApplication::applicationFilePath(),
+                                             QStringLiteral("--gtest_filter=%1.%2")
+                                                 .arg(test->test_suite_name(), test->name())});
     if (!process.waitForFinished(60000))
-        return ::testing::AssertionFailure() << "setpriv: " << process.errorString().toStdString();
+        return ::testing::AssertionFailure() << program.toStdString() << ": " << process.errorString().toStdString();
     const QByteArray output = process.readAll();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0
         || !output.contains("[  PASSED  ] 1 test."))
-        return ::testing::AssertionFailure() << "without the capabilities to override file permissions:\n"
-                                             << output.toStdString();
+        return ::testing::AssertionFailure() << where << ":\n" << output.toStdString();
     return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+::testing::AssertionResult rerunBoundByFilePermissions()
+{
+    // Root's program would have them back from its inheritable set; the
+    // bounding set keeps them from every program after it.
+    const QString capabilities = QStringLiteral("-dac_override,-dac_read_search");
+    return rerun(QStringLiteral("setpriv"), {"--inh-caps=" + capabilities, "--bounding-set=" + capabilities, "--"},
+                 QProcessEnvironment::systemEnvironment(),
+                 "without the capabilities to override file permissions");
+}
+
+::testing::AssertionResult rerunWithFullFolders(const QStringList &folders)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("CORVALEN_FULL_FOLDERS"), folders.join(QLatin1Char(':')));
+    environment.insert(QStringLiteral("TMPDIR"), QCoreApplication::applicationDirPath());
+    // A file system with one inode, its root folder's, has room for nothing,
+    // whoever asks. Others need a user namespace to mount one.
+    QStringList arguments = {"--mount", "--propagation", "private"};
+    if (::geteuid() != 0)
+        arguments << QStringLiteral("--map-root-user");
+    arguments << "--" << "/bin/sh" << "-c"
+              << "IFS=:; for folder in $CORVALEN_FULL_FOLDERS; do"
+                 " mount -t tmpfs -o size=4k,nr_inodes=1 corvalen-full \"$folder\" || exit 1; done; exec \"$@\""
+              << "sh";
+    return rerun(QStringLiteral("unshare"), arguments, environment,
+                 "with full file systems on " + folders.join(QStringLiteral(", ")).toStdString());
+}
+
+QStringList fullFolders()
+{
+    return qEnvironmentVariable("CORVALEN_FULL_FOLDERS").split(QLatin1Char(':'), Qt::SkipEmptyParts);
 }

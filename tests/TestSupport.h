@@ -4,8 +4,13 @@
 #include <QFileDevice>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -41,12 +46,41 @@ bool readsEveryFile();
 // user, root included, so it can run this program wherever it lies, and an
 // unreadable file that it makes is unreadable to it.
 ::testing::AssertionResult rerunBoundByFilePermissions();
+// Runs the current test again in a child of this program with a mount
+// namespace of its own, where each of the folders is a file system with no
+// room left: nothing can be made in it, not even an empty folder. The child
+// keeps its own temporary files beside this program. Succeeds when the test
+// passes there.
+::testing::AssertionResult rerunWithFullFolders(const QStringList &folders);
+// In that child, the folders that are full; elsewhere none.
+QStringList fullFolders();
 
 // Starts the built launcher in the folder on that X display, with Qt left to
 // choose its platform as on a desktop, and waits for its visible window of
 // exactly that title. Returns the window's id, or an empty string when it did
 // not appear within thirty seconds.
 QString startOnXServer(QProcess &launcher, const QString &folder, const QString &display, const QString &title);
+
+// Sets environment variables, or unsets them when given no value, for as long
+// as it lives.
+class EnvironmentChange
+{
+public:
+    explicit EnvironmentChange(std::initializer_list<std::pair<const char *, const char *>> changes);
+    ~EnvironmentChange();
+
+    EnvironmentChange(const EnvironmentChange &) = delete;
+    EnvironmentChange &operator=(const EnvironmentChange &) = delete;
+
+private:
+    struct Saved
+    {
+        const char *name;
+        bool wasSet;
+        QByteArray value;
+    };
+    std::vector<Saved> m_saved;
+};
 
 // A terminal with no window: it records its arguments in terminal-args
 // beside itself, then runs what follows -e.

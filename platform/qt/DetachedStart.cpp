@@ -69,6 +69,18 @@ int prepare(posix_spawn_file_actions_t &actions, posix_spawnattr_t &attributes, 
     return 0;
 }
 
+// A parent may leave SIGCHLD ignored, and the kernel then reaps each child
+// itself as it ends: waitpid would never learn how it ended.
+void keepChildrenToReap()
+{
+    struct sigaction inherited {};
+    if (::sigaction(SIGCHLD, nullptr, &inherited) != 0 || inherited.sa_handler != SIG_IGN)
+        return;
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    ::sigaction(SIGCHLD, &standard, nullptr);
+}
+
 // Reaps the child if it has ended. Returns 0 while it runs, its process id
 // once reaped now, with its wait status, and -1 when it is no longer a child
 // to wait for.
@@ -138,6 +150,7 @@ QString startDetached(const QString &program, const QStringList &arguments, cons
     argv.push_back(nullptr);
     const QByteArray directory = QFile::encodeName(workingDirectory);
 
+    keepChildrenToReap();
     posix_spawn_file_actions_t actions;
     int error = ::posix_spawn_file_actions_init(&actions);
     if (error != 0)

@@ -12,7 +12,8 @@
 // device), and no other descriptor of this process. It is not waited for: the
 // application's event loop reaps it when it ends, so it stays no zombie while
 // the application runs, and then calls whenEnded, if given, with its wait
-// status. Needs a QCoreApplication. Returns an empty string when the program
+// status; for that, SIGCHLD is set to its default first if it was ignored.
+// Needs a QCoreApplication. Returns an empty string when the program
 // started, else why it did not.
 QString startDetached(const QString &program, const QStringList &arguments, const QString &workingDirectory,
                       int errorOutput = -1, std::function<void(int status)> whenEnded = {});

@@ -1,26 +1,45 @@
 #include "TerminalWatch.h"
 
-#include <QDir>
+#include "platform/qt/LastLines.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
-#include <array>
 
+#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// Enough for a terminal's last words, which come last.
-constexpr std::size_t MaxErrorText = 2048;
+// Room for any terminal's complaints before it runs a command, and no more.
+constexpr off_t ErrorOutputSize = 64 * 1024;
+// When the file is half full, the end of what it holds moves out of it.
+constexpr off_t MakeRoomAt = ErrorOutputSize / 2;
+// Enough for a terminal's last lines, which come last.
+constexpr qsizetype KeptOutput = 8 * 1024;
+constexpr int KeepUpIntervalMs = 100;
+
+int makeErrorOutput()
+{
+    const int fd = ::memfd_create("corvalen-terminal-errors", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0)
+        return -1;
+    if (::ftruncate(fd, ErrorOutputSize) != 0
+        || ::fcntl(fd, F_ADD_SEALS, F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 } // namespace
 
 TerminalWatch::TerminalWatch()
-    : m_errorOutput(::memfd_create("corvalen-terminal-errors", MFD_CLOEXEC))
-    , m_markerFolder(QDir::tempPath() + QStringLiteral("/corvalen-XXXXXX"))
+    : m_errorOutput(makeErrorOutput())
 {
+    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { keepUp(); });
+    m_timer.start(KeepUpIntervalMs);
 }
 
 TerminalWatch::~TerminalWatch()
@@ -29,28 +48,45 @@ TerminalWatch::~TerminalWatch()
         ::close(m_errorOutput);
 }
 
-bool TerminalWatch::isValid() const
-{
-    return m_errorOutput >= 0 && m_markerFolder.isValid();
-}
-
 QString TerminalWatch::markerPath() const
 {
-    return m_markerFolder.isValid() ? m_markerFolder.filePath(QStringLiteral("started")) : QString();
+    return m_markerFolder.filePath(QStringLiteral("started"));
 }
 
 bool TerminalWatch::commandStarted() const
 {
-    return QFileInfo::exists(markerPath());
+    return m_commandStarted || QFileInfo::exists(markerPath());
 }
 
 QString TerminalWatch::errorText() const
 {
-    struct stat status {};
-    if (::fstat(m_errorOutput, &status) != 0)
-        return {};
-    std::array<char, MaxErrorText> text;
-    const auto length = std::size_t(std::min<off_t>(status.st_size, off_t(text.size())));
-    const ssize_t read = ::pread(m_errorOutput, text.data(), length, status.st_size - off_t(length));
-    return QString::fromLocal8Bit(text.data(), qsizetype(std::max<ssize_t>(read, 0))).trimmed();
+    return lastLines(m_earlierOutput + written());
+}
+
+QByteArray TerminalWatch::written() const
+{
+    // The terminal writes where the file's offset, shared with its standard
+    // error, points.
+    const off_t length = isValid() ? ::lseek(m_errorOutput, 0, SEEK_CUR) : 0;
+    QByteArray text(qsizetype(std::max<off_t>(length, 0)), Qt::Uninitialized);
+    const ssize_t read = ::pread(m_errorOutput, text.data(), std::size_t(text.size()), 0);
+    text.truncate(qsizetype(std::max<ssize_t>(read, 0)));
+    return text;
+}
+
+void TerminalWatch::keepUp()
+{
+    if (commandStarted()) {
+        // The terminal runs the emulator: there is nothing more to learn from it.
+        m_commandStarted = true;
+        m_markerFolder.remove();
+        m_timer.stop();
+        return;
+    }
+    if (!isValid() || ::lseek(m_errorOutput, 0, SEEK_CUR) < MakeRoomAt)
+        return;
+    m_earlierOutput = (m_earlierOutput + written()).right(KeptOutput);
+    // What the terminal writes between the read and this is lost, in the
+    // middle of a flood.
+    ::lseek(m_errorOutput, 0, SEEK_SET);
 }

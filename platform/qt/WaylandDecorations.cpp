@@ -2,15 +2,34 @@
 
 #include <wayland-client.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
+
+// A compositor that answers does so in milliseconds; one that is stopped or
+// frozen never does, and the launcher would never show its window.
+constexpr std::chrono::milliseconds AnswerTime{500};
+
+struct Answer
+{
+    bool decorates = false;
+    bool complete = false;
+};
 
 void announced(void *data, wl_registry *, uint32_t, const char *interface, uint32_t)
 {
     if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0
         || std::strcmp(interface, "org_kde_kwin_server_decoration_manager") == 0)
-        *static_cast<bool *>(data) = true;
+        static_cast<Answer *>(data)->decorates = true;
 }
 
 void withdrawn(void *, wl_registry *, uint32_t)
@@ -19,19 +38,90 @@ void withdrawn(void *, wl_registry *, uint32_t)
 
 const wl_registry_listener RegistryListener = {announced, withdrawn};
 
+void synced(void *data, wl_callback *, uint32_t)
+{
+    static_cast<Answer *>(data)->complete = true;
+}
+
+const wl_callback_listener SyncListener = {synced};
+
+// A connection to the compositor's socket, made without waiting: libwayland's
+// own waits when the compositor has stopped taking connections and its queue
+// of them is full. -1 when there is none to be had at once.
+int connectToCompositor()
+{
+    const char *name = std::getenv("WAYLAND_DISPLAY");
+    const char *runtimeFolder = std::getenv("XDG_RUNTIME_DIR");
+    if (!name || !*name)
+        return -1;
+    std::string path = name;
+    if (path.front() != '/') {
+        if (!runtimeFolder || !*runtimeFolder)
+            return -1;
+        path = std::string(runtimeFolder) + '/' + path;
+    }
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return -1;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return -1;
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Reads and handles what the compositor sends until it has answered or the
+// time is up.
+void awaitAnswer(wl_display *display, const Answer &answer)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + AnswerTime;
+    pollfd socket{wl_display_get_fd(display), POLLIN, 0};
+    while (!answer.complete) {
+        while (wl_display_prepare_read(display) != 0) {
+            if (wl_display_dispatch_pending(display) < 0)
+                return;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        int ready = 0;
+        if (!answer.complete && wl_display_flush(display) >= 0 && left.count() > 0)
+            ready = ::poll(&socket, 1, int(left.count()));
+        if (ready <= 0) {
+            wl_display_cancel_read(display);
+            if (ready < 0 && errno == EINTR)
+                continue;
+            return;
+        }
+        if (wl_display_read_events(display) < 0 || wl_display_dispatch_pending(display) < 0)
+            return;
+    }
+}
+
 } // namespace
 
 bool compositorDrawsTitleBars()
 {
-    wl_display *display = wl_display_connect(nullptr);
+    const int fd = connectToCompositor();
+    if (fd < 0)
+        return false;
+    wl_display *display = wl_display_connect_to_fd(fd);
     if (!display)
         return false;
-    bool decorates = false;
+    Answer answer;
     wl_registry *registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &RegistryListener, &decorates);
-    // The compositor announces every global it has before it answers.
-    wl_display_roundtrip(display);
+    wl_registry_add_listener(registry, &RegistryListener, &answer);
+    // The compositor announces every global it has before it answers this.
+    wl_callback *sync = wl_display_sync(display);
+    wl_callback_add_listener(sync, &SyncListener, &answer);
+    awaitAnswer(display, answer);
+    wl_callback_destroy(sync);
     wl_registry_destroy(registry);
     wl_display_disconnect(display);
-    return decorates;
+    return answer.complete && answer.decorates;
 }

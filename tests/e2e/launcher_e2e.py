@@ -55,6 +55,13 @@ echo "x-terminal-emulator: cannot open a window here" >&2
 exit 1
 """
 
+# A terminal that stays without opening a window or running its command, as
+# one stuck while it starts; it leaves its process id beside itself.
+STUCK_TERMINAL = """#!/bin/sh
+echo $$ > "${0%/*}/terminal-pid"
+exec sleep 600
+"""
+
 # Records the arguments it was started with, one a line, and the folder it ran in.
 M1_STANDIN = """#!/bin/sh
 {{ printf '%s\\n' "$@"; pwd; }} > '{record}.part' && mv '{record}.part' '{record}'
@@ -396,7 +403,7 @@ class LauncherScenario(unittest.TestCase):
         whoever runs the test, unless the changes to its environment say so.
         terminal: the x-terminal-emulator's script, or None for the real xterm
         as both x-terminal-emulator and xterm."""
-        helpers = tempfile.mkdtemp(prefix="helpers-", dir=FOLDER)
+        self.helpers = helpers = tempfile.mkdtemp(prefix="helpers-", dir=FOLDER)
         if terminal is None:
             for name in ("x-terminal-emulator", "xterm"):
                 os.symlink(shutil.which("xterm"), os.path.join(helpers, name))
@@ -479,6 +486,10 @@ class LauncherScenario(unittest.TestCase):
 
     def launch(self):
         """Presses Launch M1 from the keyboard and returns the message that follows."""
+        self.press_launch()
+        return self.top_level("Cannot start M1")
+
+    def press_launch(self):
         window = self.top_level(MAIN_TITLE)
         launch = find(window, "push button", "Launch M1")
         DESKTOP.focus(MAIN_TITLE)
@@ -486,7 +497,6 @@ class LauncherScenario(unittest.TestCase):
         DESKTOP.press(MAIN_TITLE, "Tab", "Tab")
         wait_for("focus on the button", lambda: has_state(launch, pyatspi.STATE_FOCUSED))
         DESKTOP.press(MAIN_TITLE, "space")
-        return self.top_level("Cannot start M1")
 
     def selected_entry(self, list_):
         for entry in children(list_):
@@ -596,6 +606,24 @@ class TerminalFails(LauncherScenario):
         self.dismiss_with_enter("Cannot start M1")
         self.assertFalse(os.path.exists(self.record))
         self.assertIsNone(self.launcher.poll())
+
+
+class KilledWhileATerminalStarts(LauncherScenario):
+
+    def test_sigterm_ends_the_launcher_and_leaves_nothing_in_the_run_time_folder(self):
+        self.open_launcher(ALL_FILES, terminal=STUCK_TERMINAL)
+        self.press_launch()
+        terminal = int(wait_for("the terminal", lambda: read_file(os.path.join(self.helpers, "terminal-pid"))))
+        self.addCleanup(os.kill, terminal, signal.SIGKILL)
+        runtime = os.environ["XDG_RUNTIME_DIR"]
+
+        def marker_folders():
+            return [name for name in os.listdir(runtime) if name.startswith("corvalen-")]
+        wait_for("the terminal's marker folder", marker_folders)
+
+        self.launcher.send_signal(signal.SIGTERM)
+        self.assertEqual(self.launcher.wait(TIMEOUT), -signal.SIGTERM)
+        self.assertEqual(marker_folders(), [])
 
 
 class XtermWithoutX(LauncherScenario):
