@@ -29,7 +29,7 @@ protected:
 
     int probe(const std::string &name, OfStruct &buffer)
     {
-        DesktopServices services({programFolder(), workingFolder()}, {});
+        DesktopServices services({programFolder(), workingFolder()});
         return services.ProbeFile(name, buffer, OfExist);
     }
 
@@ -238,7 +238,7 @@ SeenBox showAndDismiss(const std::string &text, const std::string &title, unsign
         ASSERT_NE(box->button(QMessageBox::Ok), nullptr);
         box->button(QMessageBox::Ok)->click();
     });
-    DesktopServices({}, {}).ShowMessage(text, title, style);
+    DesktopServices(QStringList{}).ShowMessage(text, title, style);
     return seen;
 }
 
@@ -287,7 +287,7 @@ TEST(DesktopServicesDeathTest, EndProgramEndsAtOnceAsAFailure)
 {
     EXPECT_EXIT(
         {
-            DesktopServices({}, {}).EndProgram();
+            DesktopServices(QStringList{}).EndProgram();
             std::fputs("ran on after the end", stderr);
         },
         ::testing::ExitedWithCode(1), ::testing::Not(::testing::HasSubstr("ran on")));

@@ -21,7 +21,7 @@ constexpr unsigned IconMask = 0xF0;
 
 } // namespace
 
-DesktopServices::DesktopServices(QStringList searchFolders, QStringList terminals)
+DesktopServices::DesktopServices(QStringList searchFolders, TerminalChoice terminals)
     : m_files(std::move(searchFolders))
     , m_terminals(std::move(terminals))
 {
