@@ -143,7 +143,7 @@ TerminalCommand TerminalChoice::command(const QString &title, const QStringList 
         const FoundProgram found = m_lookUp(name);
         if (found.path.isEmpty())
             continue;
-        const DisplayNeed need = displayNeedOf(found.realPath.isEmpty() ? found.path : found.realPath);
+        const DisplayNeed need = displayNeedOf(found.realPath);
         if (need == DisplayNeed::X && waylandWithoutX)
             lackingX << name;
         else if (need == DisplayNeed::Wayland && !wayland)
