@@ -211,7 +211,7 @@ struct Window
 
     explicit Window(const QString &folder)
         : folder(folder)
-        , services({folder}, {folder + "/terminal"})
+        , services({folder}, TerminalChoice({.terminal = folder + "/terminal"}))
         , launcher(services)
     {
         launcher.load();

@@ -29,7 +29,7 @@ protected:
 
     int probe(const std::string &name, OfStruct &buffer)
     {
-        DesktopServices services({programFolder(), workingFolder()}, {});
+        DesktopServices services({programFolder(), workingFolder()});
         return services.ProbeFile(name, buffer, OfExist);
     }
 
@@ -229,7 +229,7 @@ struct SeenBox
 // Shows a message through the services, reads the box that appears and
 // presses its OK button.
 SeenBox showAndDismiss(const std::string &text, const std::string &title, unsigned style,
-                       DesktopServices services = DesktopServices({}, {}))
+                       DesktopServices services = DesktopServices(QStringList{}))
 {
     SeenBox seen;
     QTimer::singleShot(0, [&seen] {
@@ -289,7 +289,7 @@ TEST(DesktopServices, MarkupInAMessageIsShownAsText)
 TEST_F(ProbeFixture, MissingEmulatorSaysWhereTheFilesGoAndWhereItLooked)
 {
     const SeenBox seen = showAndDismiss("M1.exe not found", "Missing essential file", MbOk | MbIconError,
-                                        DesktopServices({programFolder(), workingFolder()}, {}));
+                                        DesktopServices({programFolder(), workingFolder()}));
     EXPECT_EQ(seen.text, "M1.exe not found");
     EXPECT_EQ(seen.informativeText,
               "Put m1.exe, libz.dll and the four game archives together in " + EmulatorFiles::userDataFolder()
@@ -302,7 +302,7 @@ TEST_F(ProbeFixture, MissingLibrarySaysToPutItBesideTheEmulator)
 {
     ASSERT_TRUE(writeFile(workingFolder() + "/m1.exe"));
     const SeenBox seen = showAndDismiss("libz.dll not found", "Missing essential file", MbOk | MbIconError,
-                                        DesktopServices({programFolder(), workingFolder()}, {}));
+                                        DesktopServices({programFolder(), workingFolder()}));
     EXPECT_EQ(seen.text, "libz.dll not found");
     EXPECT_THAT(seen.informativeText.toStdString(),
                 ::testing::StartsWith("Put libz.dll in " + workingFolder().toStdString() + ", beside m1.exe, then start Corvalen again."));
@@ -314,7 +314,7 @@ TEST(DesktopServicesDeathTest, EndProgramEndsAtOnceAsAFailure)
 {
     EXPECT_EXIT(
         {
-            DesktopServices({}, {}).EndProgram();
+            DesktopServices(QStringList{}).EndProgram();
             std::fputs("ran on after the end", stderr);
         },
         ::testing::ExitedWithCode(1), ::testing::Not(::testing::HasSubstr("ran on")));

@@ -199,7 +199,7 @@ protected:
 
     LauncherWindow &openLauncher()
     {
-        m_services.emplace(searchFolders(), QStringList{m_root.path() + "/terminal"});
+        m_services.emplace(searchFolders(), TerminalChoice({.terminal = m_root.path() + "/terminal"}));
         m_window.emplace(*m_services);
         m_window->load();
         m_window->show();

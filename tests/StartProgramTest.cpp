@@ -42,7 +42,8 @@ struct Record
 };
 
 // A temporary folder holding the launcher's folder, with the stand-in
-// emulator in it, and a bin folder with a stand-in terminal.
+// emulator in it, and a bin folder with a stand-in terminal in the place of
+// Debian's x-terminal-emulator.
 class LaunchFixture : public ::testing::Test
 {
 protected:
@@ -51,7 +52,7 @@ protected:
         ASSERT_TRUE(m_root.isValid());
         ASSERT_NO_FATAL_FAILURE(useFolder(QStringLiteral("launcher")));
         ASSERT_TRUE(QDir(m_root.path()).mkdir(QStringLiteral("bin")));
-        ASSERT_TRUE(writeExecutable(binFolder() + "/fake-terminal", StandInTerminal));
+        ASSERT_TRUE(writeExecutable(terminal(), StandInTerminal));
     }
 
     void TearDown() override
@@ -76,24 +77,25 @@ protected:
     }
 
     QString binFolder() const { return m_root.path() + "/bin"; }
-    QString terminal() const { return binFolder() + "/fake-terminal"; }
+    QString terminal() const { return binFolder() + "/x-terminal-emulator"; }
 
-    StartResult start(const std::string &commandLine, const QStringList &terminals)
+    StartResult start(const std::string &commandLine, const TerminalEnvironment &session)
     {
-        DesktopServices services({m_folder}, terminals);
+        DesktopServices services({m_folder}, TerminalChoice(session));
         services.setStartFailureHandler(
             [problems = m_lateProblems](const std::string &problem) { problems->push_back(problem); });
         return services.StartProgram(commandLine, SwShowNormal);
     }
-    StartResult start(const std::string &commandLine) { return start(commandLine, {terminal()}); }
+    // With the stand-in as the user's terminal.
+    StartResult start(const std::string &commandLine) { return start(commandLine, {.terminal = terminal()}); }
 
     // Starts with only the test's own bin folder on the PATH, so that the
     // machine's own wine is not found.
-    StartResult startOnTestPath(const std::string &commandLine, const QStringList &terminals)
+    StartResult startOnTestPath(const std::string &commandLine, const TerminalEnvironment &session)
     {
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", binFolder().toLocal8Bit());
-        const StartResult result = start(commandLine, terminals);
+        const StartResult result = start(commandLine, session);
         qputenv("PATH", path);
         return result;
     }
@@ -337,7 +339,7 @@ struct FailureCase
 {
     const char *name;
     std::function<void(const QString &folder, const QString &bin)> make;
-    QStringList terminals;  // empty: the stand-in terminal
+    const char *usersTerminal;  // nullptr: the stand-in
     const char *problem;
 };
 
@@ -350,7 +352,8 @@ TEST_P(StartFailure, SaysWhatHappenedAndStartsNothing)
     const FailureCase &c = GetParam();
     ASSERT_TRUE(QFile::remove(m_folder + "/m1.exe"));
     ASSERT_NO_FATAL_FAILURE(c.make(m_folder, binFolder()));
-    const StartResult result = startOnTestPath("m1.exe 2 9", c.terminals.isEmpty() ? QStringList{terminal()} : c.terminals);
+    const StartResult result =
+        startOnTestPath("m1.exe 2 9", {.terminal = c.usersTerminal ? QString::fromUtf8(c.usersTerminal) : terminal()});
 
     EXPECT_FALSE(result.started);
     EXPECT_THAT(result.problem, HasSubstr(c.problem));
@@ -359,11 +362,11 @@ TEST_P(StartFailure, SaysWhatHappenedAndStartsNothing)
 
 INSTANTIATE_TEST_SUITE_P(DesktopServices, StartFailure,
     ::testing::Values(
-        FailureCase{"EmulatorGone", [](const QString &, const QString &) {}, {},
+        FailureCase{"EmulatorGone", [](const QString &, const QString &) {}, nullptr,
                     "Put the M1 emulator back as m1.exe in the folder that holds its library and the game archives,"
                     " then press Launch M1 again.\r\rm1.exe was not found. The launcher looked for it in:\r   "},
         FailureCase{"EmulatorIsAFolder",
-                    [](const QString &folder, const QString &) { ASSERT_TRUE(QDir(folder).mkdir("m1.exe")); }, {},
+                    [](const QString &folder, const QString &) { ASSERT_TRUE(QDir(folder).mkdir("m1.exe")); }, nullptr,
                     "then press Launch M1 again.\r\rm1.exe is a folder, not a program. The launcher looked for it in:"},
         FailureCase{"NotExecutable",
                     [](const QString &folder, const QString &) {
@@ -371,29 +374,31 @@ INSTANTIATE_TEST_SUITE_P(DesktopServices, StartFailure,
                         ASSERT_TRUE(QFile::setPermissions(folder + "/m1.exe",
                                                           QFileDevice::ReadOwner | QFileDevice::WriteOwner));
                     },
-                    {}, "Make it executable, then press Launch M1 again:\r   chmod +x '"},
+                    nullptr, "Make it executable, then press Launch M1 again:\r   chmod +x '"},
         FailureCase{"WindowsProgramWithoutWine",
                     [](const QString &folder, const QString &) {
                         ASSERT_TRUE(writeExecutable(folder + "/m1.exe", "MZ\x90\x00"));
                     },
-                    {}, "is a Windows program, and Wine is not installed"},
+                    nullptr, "is a Windows program, and Wine is not installed"},
         FailureCase{"Windows32ProgramWithoutWine",
                     [](const QString &folder, const QString &) {
                         ASSERT_TRUE(QFile::copy(QStringLiteral(WINDOWS_STANDIN32), folder + "/m1.exe"));
                     },
-                    {}, "Install Wine with its 32-bit part, then press Launch M1 again:\r"
+                    nullptr, "Install Wine with its 32-bit part, then press Launch M1 again:\r"
                         "   sudo dpkg --add-architecture i386\r   sudo apt update\r   sudo apt install wine wine32:i386\r"
                         "or use a Linux build of M1.\r\rm1.exe is a 32-bit Windows program, and Wine is not installed to run it."},
         FailureCase{"Windows64ProgramWithoutWine",
                     [](const QString &folder, const QString &) {
                         ASSERT_TRUE(QFile::copy(QStringLiteral(WINDOWS_STANDIN64), folder + "/m1.exe"));
                     },
-                    {}, "Install Wine, then press Launch M1 again:\r   sudo apt install wine\ror use a Linux build of M1."
+                    nullptr, "Install Wine, then press Launch M1 again:\r   sudo apt install wine\ror use a Linux build of M1."
                         "\r\rm1.exe is a 64-bit Windows program, and Wine is not installed to run it."},
-        FailureCase{"NoTerminal", [](const QString &folder, const QString &) {
+        FailureCase{"NoTerminal",
+                    [](const QString &folder, const QString &bin) {
                         ASSERT_TRUE(QFile::copy(QStringLiteral(M1_STANDIN), folder + "/m1.exe"));
+                        ASSERT_TRUE(QFile::remove(bin + "/x-terminal-emulator"));
                     },
-                    {"no-such-terminal", "/nowhere/xterm"}, "Install xterm, or choose a terminal with update-alternatives --config x-terminal-emulator."}),
+                    "no-such-terminal", "No terminal was found to run M1 in. Looked for no-such-terminal (TERMINAL),"}),
     [](const auto &info) { return info.param.name; });
 
 TEST_F(LaunchFixture, WindowsProgramRunsThroughWine)
@@ -404,7 +409,7 @@ TEST_F(LaunchFixture, WindowsProgramRunsThroughWine)
     ASSERT_TRUE(QFile::copy(QStringLiteral(M1_STANDIN), m_folder + "/emulated"));
     ASSERT_TRUE(writeExecutable(binFolder() + "/wine",
                                 "#!/bin/sh\nexec '" + m_folder.toLocal8Bit() + "/emulated' \"$@\"\n"));
-    const StartResult result = startOnTestPath("m1.exe 2 9", {terminal()});
+    const StartResult result = startOnTestPath("m1.exe 2 9", {.terminal = terminal()});
 
     ASSERT_TRUE(result.started) << result.problem;
     const std::optional<Record> record = nextRecord();
@@ -440,6 +445,7 @@ TEST_P(TerminalOutcome, IsExplainedOnlyWhenTheTerminalFailedBeforeRunningM1)
     if (c.problem) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !m_lateProblems->empty(); }, 5000));
         EXPECT_THAT(m_lateProblems->front(), HasSubstr(c.problem));
+        EXPECT_THAT(m_lateProblems->front(), ::testing::StartsWith("Set TERMINAL to a terminal that works on this desktop"));
         EXPECT_FALSE(nextRecord(200));
     } else {
         // The terminal has ended, and been heard of, once it is reaped.
@@ -458,8 +464,7 @@ INSTANTIATE_TEST_SUITE_P(DesktopServices, TerminalOutcome,
         TerminalCase{"HandsOverAndEndsWell", "#!/bin/sh\necho 'opening a window elsewhere' >&2\n", {}, nullptr},
         TerminalCase{"RejectsItsOptions",
                      "#!/bin/sh\necho 'fake-terminal: warming up'\necho 'fake-terminal: unknown option -T' >&2\nexit 2\n", {},
-                     "ended (exit status 2) before it could run M1:\r\rfake-terminal: unknown option -T\r\r"
-                     "Choose a terminal that works on this desktop with: update-alternatives --config x-terminal-emulator"},
+                     "ended (exit status 2) before it could run M1:\r\rfake-terminal: unknown option -T"},
         TerminalCase{"SaysNothingAndFails", "#!/bin/sh\nexit 1\n", {}, "(It wrote no error message.)"},
         TerminalCase{"Crashes", "#!/bin/sh\necho 'fake-terminal: cannot map memory' >&2\nkill -SEGV $$\n", {},
                      "ended (signal 11) before it could run M1:\r\rfake-terminal: cannot map memory"}),
@@ -467,7 +472,7 @@ INSTANTIATE_TEST_SUITE_P(DesktopServices, TerminalOutcome,
 
 // A terminal that cannot open its window, as xterm without an X server.
 const QByteArray FailingTerminal = "#!/bin/sh\necho 'fake-terminal: cannot open a window' >&2\nexit 1\n";
-const char FailingTerminalReport[] = "ended (exit status 1) before it could run M1:\r\rfake-terminal: cannot open a window\r\r";
+const char FailingTerminalReport[] = "ended (exit status 1) before it could run M1:\r\rfake-terminal: cannot open a window";
 
 TEST_F(LaunchFixture, AFailingTerminalIsReportedThoughTheParentLeftSigchldIgnored)
 {
@@ -501,7 +506,7 @@ TEST_F(LaunchFixture, AFailingTerminalIsReportedWithNowhereToMarkItsStart)
 TEST_F(LaunchFixture, RealXtermWithoutADisplayIsExplained)
 {
     const EnvironmentChange noDisplay{{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}};
-    ASSERT_TRUE(start("m1.exe 2 9", {"xterm"}).started);
+    ASSERT_TRUE(start("m1.exe 2 9", {.terminal = "xterm"}).started);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_lateProblems->empty(); }, 5000));
     EXPECT_THAT(m_lateProblems->front(), HasSubstr("The terminal /usr/bin/xterm ended (exit status 1) before it could run M1:\r\r"));
     EXPECT_THAT(m_lateProblems->front(), HasSubstr("xterm: DISPLAY is not set"));
@@ -521,23 +526,91 @@ class WaylandWithoutX : public LaunchFixture, public ::testing::WithParamInterfa
 
 TEST_P(WaylandWithoutX, NeverOffersXterm)
 {
-    // xterm is there, as the chosen terminal and by its own name.
-    ASSERT_TRUE(QFile::copy(terminal(), binFolder() + "/xterm"));
-    ASSERT_TRUE(QFile::copy(terminal(), binFolder() + "/foot"));
-    ASSERT_TRUE(QFile::link(GetParam().chosenTerminal, binFolder() + "/x-terminal-emulator"));
-    const EnvironmentChange wayland{{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", "wayland-corvalen-test"}};
-    const StartResult result = startOnTestPath("m1.exe 2 9", {"x-terminal-emulator", "xterm"});
+    // x-terminal-emulator leads to the terminal, which is there by its own name too.
+    ASSERT_TRUE(QFile::rename(terminal(), binFolder() + "/" + GetParam().chosenTerminal));
+    ASSERT_TRUE(QFile::link(GetParam().chosenTerminal, terminal()));
+    const StartResult result = startOnTestPath("m1.exe 2 9", {.waylandDisplay = "wayland-corvalen-test"});
 
     EXPECT_EQ(result.started, GetParam().started) << result.problem;
     if (!GetParam().started) {
-        EXPECT_THAT(result.problem, HasSubstr("xterm needs an X server, and this Wayland session has none.\r\r"
-                                              "Install a terminal for Wayland, such as foot, gnome-terminal or konsole."));
+        EXPECT_THAT(result.problem,
+                    HasSubstr("x-terminal-emulator and xterm need an X server, and this Wayland session has none."));
     }
     EXPECT_EQ(nextRecord(GetParam().started ? 10000 : 200).has_value(), GetParam().started);
 }
 
 INSTANTIATE_TEST_SUITE_P(DesktopServices, WaylandWithoutX,
     ::testing::Values(WaylandCase{"OnlyXterm", "xterm", false}, WaylandCase{"FootChosen", "foot", true}),
+    [](const auto &info) { return info.param.name; });
+
+// --- Terminals that Debian does not package -----------------------------------------
+
+// Each stands in for the terminal alone on the PATH: it records its arguments
+// beside itself, takes its options as its documentation says and refuses any
+// other.
+struct UnpackagedCase
+{
+    const char *name;
+    const char *program;
+    QByteArray script;
+};
+
+class UnpackagedTerminal : public LaunchFixture, public ::testing::WithParamInterface<UnpackagedCase>
+{
+};
+
+TEST_P(UnpackagedTerminal, RunsTheEmulatorInItsFolderWithTheTitle)
+{
+    const UnpackagedCase &c = GetParam();
+    ASSERT_TRUE(QFile::remove(terminal()));
+    ASSERT_TRUE(writeExecutable(binFolder() + "/" + c.program, c.script));
+    const StartResult result = startOnTestPath("m1.exe 2 9", {});
+
+    ASSERT_TRUE(result.started) << result.problem;
+    const std::optional<Record> record = nextRecord();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->args, QStringList({"2", "9"}));
+    EXPECT_EQ(record->workingDirectory, m_folder);
+    QFile args(binFolder() + "/terminal-args");
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    EXPECT_THAT(QString::fromUtf8(args.readAll()).split(QLatin1Char('\n')), ::testing::Contains("--title=m1.exe 2 9"));
+    // A terminal that handed the window over and ended well is no failure.
+    ASSERT_TRUE(allChildrenReaped()) << childStates().constData();
+    EXPECT_THAT(*m_lateProblems, ::testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(DesktopServices, UnpackagedTerminal,
+    ::testing::Values(
+        // Like a Ptyxis already running, which opens the window and runs the
+        // command while the one started ends at once.
+        UnpackagedCase{"Ptyxis", "ptyxis", R"(#!/bin/sh
+printf '%s\n' "$@" > "${0%/*}/terminal-args"
+while [ "$#" -gt 0 ]; do
+    case $1 in
+        --new-window) window=yes ;;
+        --title=*) [ "$window" ] || { echo "ptyxis: --title needs --new-window or --tab" >&2; exit 1; } ;;
+        --) shift; break ;;
+        *) echo "ptyxis: unknown option $1" >&2; exit 1 ;;
+    esac
+    shift
+done
+"$@" < /dev/null > /dev/null 2>&1 &
+)"},
+        // The command follows the options, each one word, up to "--" or the
+        // first word that is not one; it runs in the terminal's place.
+        UnpackagedCase{"XdgTerminalExec", "xdg-terminal-exec", R"(#!/bin/sh
+printf '%s\n' "$@" > "${0%/*}/terminal-args"
+while [ "$#" -gt 0 ]; do
+    case $1 in
+        --) shift; break ;;
+        --app-id=* | --title=* | --dir=* | --hold) ;;
+        -*) echo "xdg-terminal-exec: unknown option $1" >&2; exit 1 ;;
+        *) break ;;
+    esac
+    shift
+done
+exec "$@"
+)"}),
     [](const auto &info) { return info.param.name; });
 
 } // namespace
@@ -590,7 +663,7 @@ protected:
 
 TEST_F(RealTerminal, EmulatorRunsOnATerminalThatClosesWhenItEnds)
 {
-    ASSERT_TRUE(start("m1.exe 2 9", {"xterm"}).started);
+    ASSERT_TRUE(start("m1.exe 2 9", {.terminal = "xterm"}).started);
     const std::optional<Record> record = nextRecord();
     ASSERT_TRUE(record);
     EXPECT_EQ(record->args, QStringList({"2", "9"}));
@@ -601,7 +674,7 @@ TEST_F(RealTerminal, EmulatorRunsOnATerminalThatClosesWhenItEnds)
 TEST_F(RealTerminal, CtrlCStopsTheEmulatorAndClosesItsTerminal)
 {
     ASSERT_NO_FATAL_FAILURE(behave("wait"));
-    ASSERT_TRUE(start("m1.exe 0 5", {"xterm"}).started);
+    ASSERT_TRUE(start("m1.exe 0 5", {.terminal = "xterm"}).started);
     const std::optional<Record> record = nextRecord();
     ASSERT_TRUE(record);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window("m1.exe 0 5").isEmpty(); }, 10000));
@@ -614,7 +687,7 @@ TEST_F(RealTerminal, CtrlCStopsTheEmulatorAndClosesItsTerminal)
 TEST_F(RealTerminal, AFailingEmulatorLeavesItsTerminalOpenUntilEnter)
 {
     ASSERT_NO_FATAL_FAILURE(behave("exit 3"));
-    ASSERT_TRUE(start("m1.exe 1 2", {"xterm"}).started);
+    ASSERT_TRUE(start("m1.exe 1 2", {.terminal = "xterm"}).started);
     const std::optional<Record> record = nextRecord();
     ASSERT_TRUE(record);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !isAlive(record->pid); }, 10000));

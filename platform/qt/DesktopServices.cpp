@@ -32,7 +32,7 @@ std::string folderList(const QStringList &folders)
 
 } // namespace
 
-DesktopServices::DesktopServices(QStringList searchFolders, QStringList terminals)
+DesktopServices::DesktopServices(QStringList searchFolders, TerminalChoice terminals)
     : m_files(std::move(searchFolders))
     , m_terminals(std::move(terminals))
 {

@@ -2,6 +2,7 @@
 
 #include "platform/PlatformServices.h"
 #include "platform/qt/EmulatorFiles.h"
+#include "platform/qt/TerminalChoice.h"
 #include "platform/qt/TerminalStart.h"
 
 #include <QStringList>
@@ -13,7 +14,7 @@ class DesktopServices : public PlatformServices
 {
 public:
     explicit DesktopServices(QStringList searchFolders = EmulatorFiles::defaultSearchFolders(),
-                             QStringList terminals = defaultTerminals());
+                             TerminalChoice terminals = TerminalChoice());
 
     int ProbeFile(const std::string &fileName, OfStruct &buffer, unsigned style) override;
     void ShowMessage(const std::string &text, const std::string &title, unsigned style) override;
@@ -26,5 +27,5 @@ private:
     std::string essentialFileAdvice() const;
 
     EmulatorFiles m_files;
-    QStringList m_terminals;
+    TerminalChoice m_terminals;
 };

@@ -246,6 +246,17 @@ class WaylandSession(Session):
         view = self.view(title)
         return view["id"] if view else None
 
+    def titles(self):
+        """The titles of the windows of every client."""
+        nodes = [json.loads(self.swaymsg("-t", "get_tree"))]
+        titles = []
+        while nodes:
+            node = nodes.pop()
+            if node.get("pid"):
+                titles.append(node["name"])
+            nodes += node["nodes"] + node["floating_nodes"]
+        return titles
+
     def size(self, title):
         geometry = self.view(title)["geometry"]
         return geometry["width"], geometry["height"]
@@ -400,9 +411,11 @@ class LauncherScenario(unittest.TestCase):
     def start_launcher(self, working_directory, choose_platform=False, terminal=TERMINAL_STANDIN,
                        **environment_changes):
         """Starts the launcher. M1 is not looked for in the data folder of
-        whoever runs the test, unless the changes to its environment say so.
+        whoever runs the test, nor run in the terminal that person chose,
+        unless the changes to its environment say so.
         terminal: the x-terminal-emulator's script, or None for the real xterm
-        as both x-terminal-emulator and xterm."""
+        as both x-terminal-emulator and xterm, and no other terminal on the
+        PATH."""
         self.helpers = helpers = tempfile.mkdtemp(prefix="helpers-", dir=FOLDER)
         if terminal is None:
             for name in ("x-terminal-emulator", "xterm"):
@@ -411,9 +424,10 @@ class LauncherScenario(unittest.TestCase):
             self.write(os.path.join(helpers, "x-terminal-emulator"), terminal)
 
         environment = dict(os.environ)
-        environment.update(PATH=helpers + os.pathsep + environment["PATH"],
+        environment.update(PATH=helpers if terminal is None else helpers + os.pathsep + environment["PATH"],
                            QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                            XDG_DATA_HOME=os.path.join(helpers, "data"))
+        environment.pop("TERMINAL", None)
         # Unless told, as a desktop starts it: the launcher chooses between Wayland and X11.
         environment.pop("QT_QPA_PLATFORM", None)
         if DESKTOP.platform and not choose_platform:
@@ -601,8 +615,9 @@ class TerminalFails(LauncherScenario):
         self.open_launcher(ALL_FILES, terminal=FAILING_TERMINAL)
         box = self.launch()
         text = self.message_text(box)
+        self.assertTrue(text.startswith("Set TERMINAL to a terminal that works on this desktop"), text)
         self.assertIn("ended (exit status 1) before it could run M1:\n\n"
-                      "x-terminal-emulator: cannot open a window here\n\n", text)
+                      "x-terminal-emulator: cannot open a window here", text)
         self.dismiss_with_enter("Cannot start M1")
         self.assertFalse(os.path.exists(self.record))
         self.assertIsNone(self.launcher.poll())
@@ -631,9 +646,82 @@ class XtermWithoutX(LauncherScenario):
     def test_xterm_is_not_offered_and_a_terminal_for_wayland_is_named(self):
         self.open_launcher(ALL_FILES, terminal=None)
         text = self.message_text(self.launch())
-        self.assertIn("Install a terminal for Wayland, such as foot, gnome-terminal or konsole.", text)
+        self.assertIn("x-terminal-emulator and xterm need an X server, and this Wayland session has none.\n\n"
+                      "Install a terminal for Wayland, such as foot, gnome-terminal or konsole, "
+                      "or set TERMINAL to the one you use.", text)
         self.dismiss_with_enter("Cannot start M1")
         self.assertFalse(os.path.exists(self.record))
+
+
+# Records its process id, the arguments it was started with and the folder it
+# ran in, one a line, in a file named after the song; then runs on, as the
+# emulator does, until CTRL-C. It needs nothing from the PATH.
+M1_RUNS_ON = """#!/bin/sh
+{{ echo $$; printf '%s\\n' "$@"; pwd; }} > '{folder}/song.part' && /bin/mv '{folder}/song.part' "{folder}/song-$2"
+exec /bin/sleep 600
+"""
+
+
+class DesktopTerminals(LauncherScenario):
+    """The terminals that Debian packages, each alone on the PATH, as on a
+    system without Debian's x-terminal-emulator and without xterm, each
+    started for real by a press of Launch M1: in one Wayland session, where
+    foot runs too."""
+
+    # Each terminal, and whether its window shows the title it is given:
+    # GNOME Console 43 takes one, and shows its own name.
+    TERMINALS = (("gnome-terminal", True), ("kgx", False), ("konsole", True), ("xfce4-terminal", True),
+                 ("foot", True), ("kitty", True), ("alacritty", True))
+
+    def test_each_terminal_runs_the_chosen_song_in_m1s_folder_under_its_title(self):
+        self.folder = tempfile.mkdtemp(prefix="launch-", dir=FOLDER)
+        self.put_files(self.folder, ALL_FILES)
+        self.write(os.path.join(self.folder, "m1.exe"), M1_RUNS_ON.format(folder=self.folder))
+        path = tempfile.mkdtemp(prefix="path-", dir=FOLDER)
+        # The terminals keep their settings in the home folder. The headless
+        # compositor has no GPU, and GTK 4 draws nothing with OpenGL on it.
+        self.start_launcher(self.folder, PATH=path, HOME=tempfile.mkdtemp(prefix="home-", dir=FOLDER),
+                            GSK_RENDERER="cairo", XDG_CURRENT_DESKTOP=None)
+        window = self.top_level(MAIN_TITLE)
+        songs = find(window, "list", "Song")
+        launch = find(window, "push button", "Launch M1")
+        DESKTOP.focus(MAIN_TITLE)
+        wait_for("focus in the game list", lambda: has_state(find(window, "combo box"), pyatspi.STATE_FOCUSED))
+
+        for song, (terminal, shows_title) in enumerate(self.TERMINALS, 1):
+            with self.subTest(terminal=terminal):
+                link = os.path.join(path, terminal)
+                os.symlink(shutil.which(terminal), link)
+                try:
+                    self.launch_song(songs, launch, song)
+                    record = os.path.join(self.folder, "song-%d" % song)
+                    wait_for("M1 in " + terminal, lambda: os.path.exists(record))
+                    pid, *arguments, folder = read_file(record).splitlines()
+                    self.assertEqual(arguments, ["0", str(song)])
+                    self.assertEqual(folder, self.folder)
+                    if shows_title:
+                        # Konsole adds its own name.
+                        title = "m1.exe 0 %d" % song
+                        wait_for("the title " + title, lambda: [name for name in DESKTOP.titles()
+                                                                if name == title or name.startswith(title + " ")])
+                    os.kill(int(pid), signal.SIGINT)
+                finally:
+                    os.remove(link)
+        self.assertEqual([window.name for window in children(self.application)], [MAIN_TITLE])
+        self.assertIsNone(self.launcher.poll())
+
+    def launch_song(self, songs, launch, song):
+        """Chooses entry song of the first game's songs, the one after the
+        last launched, and presses Launch M1 from the keyboard, from the game
+        list at first and from the button after."""
+        DESKTOP.press(MAIN_TITLE, *["Tab"] * (1 if song == 1 else 2))
+        wait_for("focus in the song list", lambda: has_state(songs, pyatspi.STATE_FOCUSED))
+        if song > 1:
+            DESKTOP.press(MAIN_TITLE, "Down")
+        wait_for("song %d selected" % song, lambda: (self.selected_entry(songs) or "").startswith("(%d)" % song))
+        DESKTOP.press(MAIN_TITLE, "Tab")
+        wait_for("focus on the button", lambda: has_state(launch, pyatspi.STATE_FOCUSED))
+        DESKTOP.press(MAIN_TITLE, "space")
 
 
 class EmulatorMissing(LauncherScenario):
