@@ -146,7 +146,7 @@ void copyPathName(const std::wstring &path, OfStruct &buffer)
         // Never half of a surrogate pair.
         if (characters > 0 && IS_HIGH_SURROGATE(path[characters - 1]))
             --characters;
-        text = toSystemCodePage(std::wstring_view(path).substr(0, characters));
+        text = fromWide(std::wstring_view(path).substr(0, characters), CP_ACP);
         if (text.size() < OfStruct::MaxPathName)
             break;
     }
@@ -163,7 +163,7 @@ std::string systemMessage(DWORD error)
     LocalFree(text);
     while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
         message.pop_back();
-    return toUtf8(message);
+    return fromWide(message);
 }
 
 // What the user is told when the emulator could not be started.

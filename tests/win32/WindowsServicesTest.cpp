@@ -89,7 +89,7 @@ TEST_P(ProbeFileTest, FindsOnlyFilesAndFillsTheRecordAsOpenFile)
         EXPECT_EQ(buffer.nErrCode, 0);
         // The path with the name asked for, as far as it fits, in the 8-bit
         // code page.
-        const std::string expected = toSystemCodePage((folderPath / L"vf.zip").wstring());
+        const std::string expected = fromWide((folderPath / L"vf.zip").wstring(), CP_ACP);
         EXPECT_EQ(pathName, expected.substr(0, OfStruct::MaxPathName - 1));
         // Nothing is left open: nobody else is kept from the file.
         const HANDLE file = CreateFileW((folderPath / L"vf.zip").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
@@ -359,7 +359,7 @@ TEST_P(StartProgramTest, StartsTheFirstCopyFoundWithItsArgumentsInItsFolder)
     EXPECT_EQ(recorded, "2 9\n");
     // Shown normally, in a console window of its own, in its own folder.
     EXPECT_EQ(how, "show 1 console\n");
-    EXPECT_EQ(workingFolder, toUtf8(startedFolder.wstring()) + "\n");
+    EXPECT_EQ(workingFolder, fromWide(startedFolder.wstring()) + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Start, StartProgramTest,
