@@ -316,11 +316,30 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Program start ----------------------------------------------------------
 
+fs::path testFolderItself(const fs::path &testFolder)
+{
+    return testFolder;
+}
+
+fs::path nonAsciiFolder(const fs::path &testFolder)
+{
+    return testFolder / NonAsciiFolder;
+}
+
+// The deepest folder that works without long paths: its path has 234
+// characters, so that the longest name the launcher looks for,
+// DaytonaUSA_Soundroms.zip, still fits in MAX_PATH.
+fs::path deepestFolder(const fs::path &testFolder)
+{
+    return testFolder / std::wstring(234 - testFolder.wstring().size() - 1, L'd');
+}
+
 struct StartCase
 {
     const char *name;
     bool besideProgram;
-    bool inWorkingDirectory;
+    // The working directory, which holds a copy too, in the test's folder.
+    fs::path (*workingDirectory)(const fs::path &testFolder);
 };
 
 class StartProgramTest : public WindowsServicesTest, public ::testing::WithParamInterface<StartCase>
@@ -335,12 +354,14 @@ TEST_P(StartProgramTest, StartsTheFirstCopyFoundWithItsArgumentsInItsFolder)
     const fs::path besideProgram = TestFolder::programFolder() / program;
     if (start.besideProgram)
         fs::copy_file(standIn(), besideProgram, fs::copy_options::overwrite_existing);
-    if (start.inWorkingDirectory)
-        fs::copy_file(standIn(), folder.path() / program);
+    const fs::path workingDirectory = start.workingDirectory(folder.path());
+    fs::create_directories(workingDirectory);
+    fs::current_path(workingDirectory);
+    fs::copy_file(standIn(), workingDirectory / program);
 
     const StartResult result = services.StartProgram(program + " 2 9", SwShowNormal);
 
-    const fs::path startedFolder = start.besideProgram ? TestFolder::programFolder() : folder.path();
+    const fs::path startedFolder = start.besideProgram ? TestFolder::programFolder() : workingDirectory;
     const std::string recorded = awaitFile(startedFolder / "m1-args.txt");
     const std::string how = TestFolder::readFile(startedFolder / "m1-start.txt");
     const std::string workingFolder = TestFolder::readFile(startedFolder / "m1-folder.txt");
@@ -364,8 +385,10 @@ TEST_P(StartProgramTest, StartsTheFirstCopyFoundWithItsArgumentsInItsFolder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Start, StartProgramTest,
-                         ::testing::Values(StartCase{"InWorkingDirectory", false, true},
-                                           StartCase{"BesideProgramFirst", true, true}),
+                         ::testing::Values(StartCase{"InWorkingDirectory", false, testFolderItself},
+                                           StartCase{"InNonAsciiFolder", false, nonAsciiFolder},
+                                           StartCase{"InTheDeepestFolderWithoutLongPaths", false, deepestFolder},
+                                           StartCase{"BesideProgramFirst", true, testFolderItself}),
                          [](auto &i) { return i.param.name; });
 
 TEST_F(WindowsServicesTest, StartingEachTimeStartsAnotherProcess)
