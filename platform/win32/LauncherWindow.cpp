@@ -191,12 +191,14 @@ void LauncherWindow::applyDpi(HWND window, UINT dpi)
     SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_bigIcon));
     SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon));
 
-    const auto place = [window, dpi = int(dpi)](int id, const WindowLayout::TwipsRect &rect, HFONT font, int openRows = 0) {
+    const auto place = [window, pixelsPerInch = int(dpi)](int id, const WindowLayout::TwipsRect &rect, HFONT font,
+                                                          int openRows = 0) {
         const HWND control = GetDlgItem(window, id);
         // The font first: a drop-down list sizes its closed box to it.
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-        SetWindowPos(control, nullptr, toPixels(rect.left, dpi), toPixels(rect.top, dpi), toPixels(rect.width, dpi),
-                     toPixels(rect.height, dpi) * (1 + openRows), SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(control, nullptr, toPixels(rect.left, pixelsPerInch), toPixels(rect.top, pixelsPerInch),
+                     toPixels(rect.width, pixelsPerInch), toPixels(rect.height, pixelsPerInch) * (1 + openRows),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
     };
     place(ComboSongId, WindowLayout::ComboSong, m_listFont);
     place(StartId, WindowLayout::Start, m_buttonFont);

@@ -494,6 +494,7 @@ BOOL CALLBACK findIcon(HWND child, LPARAM)
     return TRUE;
 }
 
+// The launcher's own window is a dialog as well.
 BOOL CALLBACK findBox(HWND window, LPARAM found)
 {
     wchar_t windowClass[64] = {};
@@ -523,10 +524,10 @@ void CALLBACK readAndDismissBox(HWND, UINT, UINT_PTR timer, DWORD)
         return;
     KillTimer(nullptr, timer);
     ++seen.boxes;
-    wchar_t text[1024] = {};
-    GetWindowTextW(box, text, 1024);
+    wchar_t text[512] = {};
+    GetWindowTextW(box, text, 512);
     seen.title = text;
-    GetDlgItemTextW(box, 0xFFFF, text, 1024);
+    GetDlgItemTextW(box, 0xFFFF, text, 512);
     seen.text = text;
     seen.owner = GetWindow(box, GW_OWNER);
     GetWindowRect(box, &seen.rect);
@@ -672,9 +673,9 @@ TEST(MessageOverTheLauncher, WheelOverTheGameListWhileAnotherProgramIsActive)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     MSG message;
     while (seen.boxes == 0 && std::chrono::steady_clock::now() < deadline) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
             launcher.dispatch(message);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 
     ASSERT_EQ(seen.boxes, 1);
