@@ -24,6 +24,13 @@ struct FontSpec
 
 inline constexpr int TwipsPerInch = 1440;
 
+// A length in twips as whole pixels at this many dots per inch, to the
+// nearest pixel. Lengths in twips are never negative.
+constexpr int toPixels(int twips, int dpi)
+{
+    return (twips * dpi + TwipsPerInch / 2) / TwipsPerInch;
+}
+
 inline constexpr const char *Caption = "Corvalen " CORVALEN_VERSION_TEXT;
 inline constexpr int ClientWidth = 2670;
 inline constexpr int ClientHeight = 4140;

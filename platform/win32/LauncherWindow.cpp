@@ -11,6 +11,10 @@
 #include <iterator>
 #include <vector>
 
+// Twips become pixels through the DPI of the window's monitor, so the layout
+// follows the desktop's scale factor.
+using WindowLayout::toPixels;
+
 namespace {
 
 // The window's styles: a tool window with a thin border and a small caption
@@ -23,49 +27,12 @@ constexpr DWORD WindowExtendedStyle = WS_EX_TOOLWINDOW | WS_EX_APPWINDOW;
 constexpr DWORD Child = WS_CHILD | WS_VISIBLE;
 constexpr DWORD Label = Child | SS_CENTER | SS_NOPREFIX;
 
-// Twips become pixels through the DPI of the window's monitor, so the layout
-// follows the desktop's scale factor.
-int toPixels(int twips, UINT dpi)
-{
-    return static_cast<int>(std::lround(double(twips) * dpi / WindowLayout::TwipsPerInch));
-}
-
-// The DPI of the whole desktop, at which the system's own fonts are made.
-int systemDpi()
-{
-    const HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return dpi;
-}
-
-// A function that user32 has from Windows 10 on, or null before.
-template <typename Function>
-Function user32Function(const char *name)
-{
-    const FARPROC function = GetProcAddress(GetModuleHandleW(L"user32.dll"), name);
-    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(function));
-}
-
-// Before Windows 10 every monitor has the desktop's DPI.
-UINT windowDpi(HWND window)
-{
-    using GetDpiForWindowFunction = UINT(WINAPI *)(HWND);
-    static const auto getDpiForWindow = user32Function<GetDpiForWindowFunction>("GetDpiForWindow");
-    return getDpiForWindow ? getDpiForWindow(window) : UINT(systemDpi());
-}
-
 // The window's outer size for a client size: the caption and border are
 // drawn at the monitor's DPI too.
 SIZE frameSize(int clientWidth, int clientHeight, UINT dpi)
 {
-    using AdjustForDpiFunction = BOOL(WINAPI *)(RECT *, DWORD, BOOL, DWORD, UINT);
-    static const auto adjustForDpi = user32Function<AdjustForDpiFunction>("AdjustWindowRectExForDpi");
     RECT frame{0, 0, clientWidth, clientHeight};
-    if (adjustForDpi)
-        adjustForDpi(&frame, WindowStyle, FALSE, WindowExtendedStyle, dpi);
-    else
-        AdjustWindowRectEx(&frame, WindowStyle, FALSE, WindowExtendedStyle);
+    AdjustWindowRectExForDpi(&frame, WindowStyle, FALSE, WindowExtendedStyle, dpi);
     return {frame.right - frame.left, frame.bottom - frame.top};
 }
 
@@ -92,16 +59,9 @@ HFONT makeFont(const WindowLayout::FontSpec &wanted, UINT dpi)
 // give dialogs, at the window's DPI.
 HFONT makeListFont(UINT dpi)
 {
-    using ParametersForDpiFunction = BOOL(WINAPI *)(UINT, UINT, void *, UINT, UINT);
-    static const auto parametersForDpi = user32Function<ParametersForDpiFunction>("SystemParametersInfoForDpi");
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
-    if (parametersForDpi) {
-        parametersForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi);
-    } else {
-        SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-        metrics.lfMessageFont.lfHeight = MulDiv(metrics.lfMessageFont.lfHeight, int(dpi), systemDpi());
-    }
+    SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi);
     return CreateFontIndirectW(&metrics.lfMessageFont);
 }
 
@@ -109,10 +69,7 @@ HFONT makeListFont(UINT dpi)
 // or SM_CXSMICON) at that DPI, from the picture drawn for that size.
 HICON loadIcon(int sizeMetric, UINT dpi)
 {
-    using MetricsForDpiFunction = int(WINAPI *)(int, UINT);
-    static const auto metricsForDpi = user32Function<MetricsForDpiFunction>("GetSystemMetricsForDpi");
-    const int size = metricsForDpi ? metricsForDpi(sizeMetric, dpi)
-                                   : MulDiv(GetSystemMetrics(sizeMetric), int(dpi), systemDpi());
+    const int size = GetSystemMetricsForDpi(sizeMetric, dpi);
     return static_cast<HICON>(
         LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(CORVALEN_ICON), IMAGE_ICON, size, size, 0));
 }
@@ -175,13 +132,15 @@ std::vector<WORD> dialogTemplate()
 }
 
 // Windows 10 lays a dialog out again by itself when its DPI changes; this
-// window does that from its twips.
+// window does that from its twips. Wine has no such function, nor has
+// MinGW-w64's import library: it is looked up.
 void disableDialogDpiScaling(HWND window)
 {
     using SetBehaviorFunction = BOOL(WINAPI *)(HWND, DIALOG_DPI_CHANGE_BEHAVIORS, DIALOG_DPI_CHANGE_BEHAVIORS);
-    static const auto setBehavior = user32Function<SetBehaviorFunction>("SetDialogDpiChangeBehavior");
-    if (setBehavior)
-        setBehavior(window, DDC_DISABLE_ALL, DDC_DISABLE_ALL);
+    const FARPROC function = GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetDialogDpiChangeBehavior");
+    if (function)
+        reinterpret_cast<SetBehaviorFunction>(reinterpret_cast<void (*)()>(function))(window, DDC_DISABLE_ALL,
+                                                                                       DDC_DISABLE_ALL);
 }
 
 } // namespace
@@ -232,12 +191,14 @@ void LauncherWindow::applyDpi(HWND window, UINT dpi)
     SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_bigIcon));
     SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon));
 
-    const auto place = [window, dpi](int id, const WindowLayout::TwipsRect &rect, HFONT font, int openRows = 0) {
+    const auto place = [window, pixelsPerInch = int(dpi)](int id, const WindowLayout::TwipsRect &rect, HFONT font,
+                                                          int openRows = 0) {
         const HWND control = GetDlgItem(window, id);
         // The font first: a drop-down list sizes its closed box to it.
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-        SetWindowPos(control, nullptr, toPixels(rect.left, dpi), toPixels(rect.top, dpi), toPixels(rect.width, dpi),
-                     toPixels(rect.height, dpi) * (1 + openRows), SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(control, nullptr, toPixels(rect.left, pixelsPerInch), toPixels(rect.top, pixelsPerInch),
+                     toPixels(rect.width, pixelsPerInch), toPixels(rect.height, pixelsPerInch) * (1 + openRows),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
     };
     place(ComboSongId, WindowLayout::ComboSong, m_listFont);
     place(StartId, WindowLayout::Start, m_buttonFont);
@@ -304,11 +265,11 @@ bool LauncherWindow::handleMessage(HWND window, UINT message, WPARAM wParam, LPA
     switch (message) {
     case WM_INITDIALOG: {
         disableDialogDpiScaling(window);
-        const UINT dpi = windowDpi(window);
+        const UINT dpi = GetDpiForWindow(window);
         applyDpi(window, dpi);
         // Centred in the work area of its monitor.
-        const SIZE size = frameSize(toPixels(WindowLayout::ClientWidth, dpi), toPixels(WindowLayout::ClientHeight, dpi),
-                                    dpi);
+        const SIZE size = frameSize(toPixels(WindowLayout::ClientWidth, int(dpi)),
+                                    toPixels(WindowLayout::ClientHeight, int(dpi)), dpi);
         MONITORINFO monitor{};
         monitor.cbSize = sizeof monitor;
         GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);

@@ -1,8 +1,6 @@
 #include "TextConversion.h"
 
-#include <windows.h>
-
-std::wstring toWide(const std::string &utf8)
+std::wstring toWide(std::string_view utf8)
 {
     if (utf8.empty())
         return {};
@@ -12,22 +10,12 @@ std::wstring toWide(const std::string &utf8)
     return wide;
 }
 
-std::string toUtf8(const std::wstring &wide)
+std::string fromWide(std::wstring_view wide, UINT codePage)
 {
     if (wide.empty())
         return {};
-    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string utf8(std::size_t(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), utf8.data(), length, nullptr, nullptr);
-    return utf8;
-}
-
-std::string toSystemCodePage(std::wstring_view wide)
-{
-    if (wide.empty())
-        return {};
-    const int length = WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
+    const int length = WideCharToMultiByte(codePage, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
     std::string text(std::size_t(length), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), text.data(), length, nullptr, nullptr);
+    WideCharToMultiByte(codePage, 0, wide.data(), int(wide.size()), text.data(), length, nullptr, nullptr);
     return text;
 }

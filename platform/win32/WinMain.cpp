@@ -9,6 +9,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
     WindowsServices services;
     LauncherWindow window(services);
+    services.setMessageOwner(window.handle());
     window.load();
     window.show();
     return window.run();

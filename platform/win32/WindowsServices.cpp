@@ -77,11 +77,17 @@ std::vector<std::wstring> systemFolders()
     return folders;
 }
 
+// The launcher's own folder, where OpenFile looks for a bare name first.
+std::wstring launcherFolder()
+{
+    return folderOf(filledText([](wchar_t *text, DWORD size) { return GetModuleFileNameW(nullptr, text, size); }));
+}
+
 // The folders in which OpenFile looks for a bare name, in its order.
 std::vector<std::wstring> searchFolders()
 {
     std::vector<std::wstring> folders = {
-        folderOf(filledText([](wchar_t *text, DWORD size) { return GetModuleFileNameW(nullptr, text, size); })),
+        launcherFolder(),
         filledText([](wchar_t *text, DWORD size) { return GetCurrentDirectoryW(size, text); }),
     };
     std::ranges::move(systemFolders(), std::back_inserter(folders));
@@ -146,7 +152,7 @@ void copyPathName(const std::wstring &path, OfStruct &buffer)
         // Never half of a surrogate pair.
         if (characters > 0 && IS_HIGH_SURROGATE(path[characters - 1]))
             --characters;
-        text = toSystemCodePage(std::wstring_view(path).substr(0, characters));
+        text = fromWide(std::wstring_view(path).substr(0, characters), CP_ACP);
         if (text.size() < OfStruct::MaxPathName)
             break;
     }
@@ -163,25 +169,35 @@ std::string systemMessage(DWORD error)
     LocalFree(text);
     while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
         message.pop_back();
-    return toUtf8(message);
+    return fromWide(message);
 }
 
-// What the user is told when the emulator could not be started.
-std::string startProblem(const std::string &program, DWORD error)
+// What the user is told when the emulator could not be started, found at
+// that path or not at all, and what to do about it.
+std::string startProblem(const std::string &program, const std::wstring &path, DWORD error)
 {
+    const std::string newLine(1, CR);
+    const std::string inLauncherFolder = "in the launcher's folder, where it is looked for first:" + newLine + "   "
+                                         + fromWide(launcherFolder());
+    const std::string file = newLine + "   " + fromWide(path) + newLine + newLine;
     switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-        return program + " was not found." + CR + CR
-               + "Put the M1 emulator back beside the launcher, then press Launch M1 again.";
+        return program + " was not found." + newLine + newLine + "Put the M1 emulator back " + inLauncherFolder
+               + newLine + "then press Launch M1 again.";
     case ERROR_BAD_EXE_FORMAT:
-        return program + " is not a program this version of Windows can run." + CR + CR
-               + "Put the M1 emulator in its place, beside the launcher.";
+        return program + " is not a program this version of Windows can run:" + file
+               + "Put the M1 emulator for Windows in its place, " + inLauncherFolder;
     case ERROR_ACCESS_DENIED:
-        return program + " cannot be run: access is denied." + CR + CR
-               + "It may be blocked by the system.";
+        return program + " cannot be run: access is denied." + file
+               + "It may be blocked by the system. In File Explorer, open the file's Properties: if it says that"
+                 " the file came from another computer, tick Unblock and press OK. Check also that your antivirus"
+                 " program has not put it in quarantine or blocked it; then press Launch M1 again.";
     default:
-        return program + " could not be started: " + systemMessage(error);
+        return program + " could not be started: " + systemMessage(error) + file
+               + "Wait a moment and press Launch M1 again. If this message comes back, put a fresh copy of the"
+                 " M1 emulator "
+               + inLauncherFolder;
     }
 }
 
@@ -242,19 +258,26 @@ int WindowsServices::ProbeFile(const std::string &fileName, OfStruct &buffer, un
     return 1;
 }
 
+void WindowsServices::setMessageOwner(HWND window)
+{
+    m_messageOwner = window;
+}
+
 void WindowsServices::ShowMessage(const std::string &text, const std::string &title, unsigned style)
 {
-    // The box belongs to the window the user is in, as Windows' own programs
-    // do it: it stays in front of that window, has no taskbar button, and
-    // the window takes no clicks or keys until it is dismissed, then is
-    // active again. Before the launcher's window is shown there is none, and
+    // Once the launcher's window is shown, the box belongs to it, as Windows'
+    // own programs do it, also while another program is active (the mouse
+    // wheel turns a list in a window that is not active): it opens over the
+    // window and in front of it and of the active program, has no taskbar
+    // button, and the window takes no clicks or keys until it is dismissed,
+    // then is active again. Before the window is shown there is none, and
     // the box keeps every window of the thread waiting instead.
-    boxOwner = GetActiveWindow();
+    boxOwner = IsWindowVisible(m_messageOwner) ? m_messageOwner : nullptr;
     const HHOOK hook = boxOwner ? SetWindowsHookExW(WH_CBT, centreOverOwner, nullptr, GetCurrentThreadId()) : nullptr;
     // A message box breaks lines at a bare carriage return, so the text is
     // passed as it is.
     MessageBoxW(boxOwner, toWide(text).c_str(), toWide(title).c_str(),
-                style | (boxOwner ? MB_APPLMODAL : MB_TASKMODAL));
+                style | MB_SETFOREGROUND | (boxOwner ? MB_APPLMODAL : MB_TASKMODAL));
     if (hook)
         UnhookWindowsHookEx(hook);
     boxOwner = nullptr;
@@ -268,7 +291,7 @@ StartResult WindowsServices::StartProgram(const std::string &commandLine, int sh
     const std::string program = commandLine.substr(0, commandLine.find(' '));
     const std::wstring path = findFile(toWide(program));
     if (path.empty())
-        return {false, startProblem(program, ERROR_FILE_NOT_FOUND)};
+        return {false, startProblem(program, path, ERROR_FILE_NOT_FOUND)};
 
     // CreateProcessW may write into the command line, so it gets a copy.
     std::wstring command = toWide(commandLine);
@@ -282,7 +305,7 @@ StartResult WindowsServices::StartProgram(const std::string &commandLine, int sh
     // own, in which CTRL-C stops it and not the launcher.
     if (!CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr,
                         folderOf(path).c_str(), &startup, &process))
-        return {false, startProblem(program, GetLastError())};
+        return {false, startProblem(program, path, GetLastError())};
     // The launcher neither waits for the emulator nor keeps track of it.
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);

@@ -2,6 +2,8 @@
 
 #include "platform/PlatformServices.h"
 
+#include <windows.h>
+
 // The launcher's services as the Windows functions themselves: the search
 // of OpenFile for the probe, MessageBoxW, CreateProcessW and ExitProcess.
 // The emulator is found where OpenFile looks for a bare name: the program's
@@ -12,8 +14,14 @@
 class WindowsServices : public PlatformServices
 {
 public:
+    // The launcher's window, which owns the message boxes once it is shown.
+    void setMessageOwner(HWND window);
+
     int ProbeFile(const std::string &fileName, OfStruct &buffer, unsigned style) override;
     void ShowMessage(const std::string &text, const std::string &title, unsigned style) override;
     StartResult StartProgram(const std::string &commandLine, int showState) override;
     [[noreturn]] void EndProgram() override;
+
+private:
+    HWND m_messageOwner = nullptr;
 };

@@ -13,7 +13,6 @@
 #include <objbase.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -26,10 +25,7 @@ using Files = std::set<std::string>;
 
 const Files AllFiles = {"m1.exe", "libz.dll", "vrracin.zip", "vf.zip", "DaytonaUSA_Soundroms.zip", "VirtuaCop.zip"};
 
-int toPixels(int twips, int dpi)
-{
-    return int(std::lround(double(twips) * dpi / WindowLayout::TwipsPerInch));
-}
+using WindowLayout::toPixels;
 
 int screenDpi(int index)
 {
@@ -174,7 +170,7 @@ TEST_P(ControlPlacement, StandsWhereItsTwipsSayAtTheScreenDpiAndAfterAChange)
 
     wchar_t windowClass[64] = {};
     GetClassNameW(child, windowClass, 64);
-    EXPECT_EQ(_wcsicmp(windowClass, placed.windowClass), 0) << toUtf8(windowClass);
+    EXPECT_EQ(_wcsicmp(windowClass, placed.windowClass), 0) << fromWide(windowClass);
     EXPECT_EQ(windowText(child), toWide(placed.caption));
 }
 
@@ -193,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LauncherWindowTest, IsACentredFixedToolWindowWithItsCaptionIconAndClientSize)
 {
     const HWND frame = window.handle();
-    EXPECT_EQ(windowText(frame), L"Corvalen 0.5 r2");
+    EXPECT_EQ(windowText(frame), L"Corvalen " CORVALEN_VERSION_TEXT);
 
     const LONG style = GetWindowLongW(frame, GWL_STYLE);
     EXPECT_TRUE(GetWindowLongW(frame, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
@@ -306,8 +302,8 @@ TEST_P(ControlFont, IsAScalableFaceWhoseHeightFollowsTheDpi)
     const TEXTMETRICW &metrics = selected.metrics;
     const double height = wanted.font ? wanted.font->pointSize * dpi / 72.0
                                       : double(messageFontHeight()) * dpi / screenDpi(LOGPIXELSY);
-    EXPECT_NEAR(metrics.tmHeight - metrics.tmInternalLeading, height, 2) << toUtf8(selected.face);
-    EXPECT_TRUE(metrics.tmPitchAndFamily & TMPF_TRUETYPE) << toUtf8(selected.face);
+    EXPECT_NEAR(metrics.tmHeight - metrics.tmInternalLeading, height, 2) << fromWide(selected.face);
+    EXPECT_TRUE(metrics.tmPitchAndFamily & TMPF_TRUETYPE) << fromWide(selected.face);
     EXPECT_FALSE(metrics.tmItalic || metrics.tmUnderlined || metrics.tmStruckOut);
     if (wanted.font) {
         // The design of "MS Sans Serif" that scales, by its TrueType name.
@@ -683,7 +679,7 @@ protected:
     HANDLE context = INVALID_HANDLE_VALUE;
 };
 
-TEST_F(ManifestResource, RunsAsInvokerOnWindows7To11)
+TEST_F(ManifestResource, RunsAsInvokerOnWindows10And11)
 {
     ASSERT_NE(context, INVALID_HANDLE_VALUE) << GetLastError();
 
@@ -693,23 +689,18 @@ TEST_F(ManifestResource, RunsAsInvokerOnWindows7To11)
     EXPECT_EQ(level->RunLevel, ACTCTX_RUN_LEVEL_AS_INVOKER);
     EXPECT_EQ(level->UiAccess, 0u);
 
-    // Windows 7, 8, 8.1, and 10 and 11, which share one identifier. The
-    // layout of the records has grown with Windows versions: each is looked
-    // for in the answer.
+    // Windows 10 and 11, which share one identifier. The layout of the
+    // records has grown with Windows versions: it is looked for in the answer.
     const std::vector<char> compatibility = query(CompatibilityInformationInActivationContext);
     ASSERT_GE(compatibility.size(), sizeof(DWORD));
     EXPECT_EQ(reinterpret_cast<const ACTIVATION_CONTEXT_COMPATIBILITY_INFORMATION *>(compatibility.data())
                   ->ElementCount,
-              4u);
-    for (const wchar_t *system : {L"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", L"{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
-                                  L"{1f676c76-80e1-4239-95bb-83d0f6d0da78}", L"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}) {
-        GUID id{};
-        IIDFromString(system, &id);
-        const auto *bytes = reinterpret_cast<const char *>(&id);
-        EXPECT_NE(std::search(compatibility.begin(), compatibility.end(), bytes, bytes + sizeof id),
-                  compatibility.end())
-            << toUtf8(system);
-    }
+              1u);
+    GUID windows10{};
+    IIDFromString(L"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", &windows10);
+    const auto *bytes = reinterpret_cast<const char *>(&windows10);
+    EXPECT_NE(std::search(compatibility.begin(), compatibility.end(), bytes, bytes + sizeof windows10),
+              compatibility.end());
 }
 
 // The program's own identity comes first in its manifest, where Windows
@@ -727,10 +718,10 @@ TEST_F(ManifestResource, NamesTheProgramWithTheProjectsVersion)
     const auto *assembly = reinterpret_cast<const ACTIVATION_CONTEXT_ASSEMBLY_DETAILED_INFORMATION *>(data.data());
     ASSERT_NE(assembly->lpAssemblyEncodedAssemblyIdentity, nullptr);
     const std::wstring identity = assembly->lpAssemblyEncodedAssemblyIdentity;
-    EXPECT_TRUE(identity.starts_with(L"io.github.corvalen.Corvalen,")) << toUtf8(identity);
+    EXPECT_TRUE(identity.starts_with(L"io.github.corvalen.Corvalen,")) << fromWide(identity);
     for (const std::wstring attribute : {L"type=\"win32\"", L"version=\"" CORVALEN_PROJECT_VERSION L"\"",
                                          L"processorArchitecture=\"amd64\""})
-        EXPECT_NE(identity.find(attribute), std::wstring::npos) << toUtf8(identity);
+        EXPECT_NE(identity.find(attribute), std::wstring::npos) << fromWide(identity);
 }
 
 struct ManifestSetting
@@ -755,14 +746,12 @@ TEST_P(ManifestSettings, HoldsTheSetting)
     EXPECT_EQ(std::wstring(value), GetParam().value);
 }
 
-const wchar_t *const Settings2005 = L"http://schemas.microsoft.com/SMI/2005/WindowsSettings";
 const wchar_t *const Settings2016 = L"http://schemas.microsoft.com/SMI/2016/WindowsSettings";
 const wchar_t *const Settings2019 = L"http://schemas.microsoft.com/SMI/2019/WindowsSettings";
 
 INSTANTIATE_TEST_SUITE_P(
     Manifest, ManifestSettings,
-    ::testing::Values(ManifestSetting{"PerMonitorDpiV2", Settings2016, L"dpiAwareness", L"PerMonitorV2, PerMonitor"},
-                      ManifestSetting{"PerMonitorDpiBeforeWindows10", Settings2005, L"dpiAware", L"true/pm"},
+    ::testing::Values(ManifestSetting{"PerMonitorDpiV2", Settings2016, L"dpiAwareness", L"PerMonitorV2"},
                       ManifestSetting{"Utf8CodePage", Settings2019, L"activeCodePage", L"UTF-8"},
                       ManifestSetting{"LongPaths", Settings2016, L"longPathAware", L"true"}),
     [](auto &i) { return i.param.name; });
@@ -788,8 +777,8 @@ TEST_P(CommonControls, AreVersion6)
     // The file's own version numbers are no help: Wine's say 5 for both.
     EXPECT_NE(lowerCase.find(L"\\winsxs\\amd64_microsoft.windows.common-controls_6595b64144ccf1df_6."),
               std::wstring::npos)
-        << toUtf8(path);
-    EXPECT_TRUE(lowerCase.ends_with(L"\\comctl32.dll")) << toUtf8(path);
+        << fromWide(path);
+    EXPECT_TRUE(lowerCase.ends_with(L"\\comctl32.dll")) << fromWide(path);
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, CommonControls,
@@ -819,7 +808,7 @@ TEST(VersionResource, NamesTheProductAndItsVersion)
         return std::wstring(text);
     };
     EXPECT_EQ(value(L"ProductName"), L"Corvalen");
-    EXPECT_EQ(value(L"ProductVersion"), L"0.5 r2");
+    EXPECT_EQ(value(L"ProductVersion"), L"" CORVALEN_VERSION_TEXT);
 }
 
 } // namespace

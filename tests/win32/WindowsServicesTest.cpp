@@ -2,6 +2,7 @@
 #include "FakePlatform.h"
 #include "TestFolder.h"
 #include "launcher/Form1.h"
+#include "platform/win32/LauncherWindow.h"
 #include "platform/win32/TextConversion.h"
 #include "platform/win32/WindowsServices.h"
 
@@ -89,7 +90,7 @@ TEST_P(ProbeFileTest, FindsOnlyFilesAndFillsTheRecordAsOpenFile)
         EXPECT_EQ(buffer.nErrCode, 0);
         // The path with the name asked for, as far as it fits, in the 8-bit
         // code page.
-        const std::string expected = toSystemCodePage((folderPath / L"vf.zip").wstring());
+        const std::string expected = fromWide((folderPath / L"vf.zip").wstring(), CP_ACP);
         EXPECT_EQ(pathName, expected.substr(0, OfStruct::MaxPathName - 1));
         // Nothing is left open: nobody else is kept from the file.
         const HANDLE file = CreateFileW((folderPath / L"vf.zip").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
@@ -315,11 +316,30 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Program start ----------------------------------------------------------
 
+fs::path testFolderItself(const fs::path &testFolder)
+{
+    return testFolder;
+}
+
+fs::path nonAsciiFolder(const fs::path &testFolder)
+{
+    return testFolder / NonAsciiFolder;
+}
+
+// The deepest folder that works without long paths: its path has 234
+// characters, so that the longest name the launcher looks for,
+// DaytonaUSA_Soundroms.zip, still fits in MAX_PATH.
+fs::path deepestFolder(const fs::path &testFolder)
+{
+    return testFolder / std::wstring(234 - testFolder.wstring().size() - 1, L'd');
+}
+
 struct StartCase
 {
     const char *name;
     bool besideProgram;
-    bool inWorkingDirectory;
+    // The working directory, which holds a copy too, in the test's folder.
+    fs::path (*workingDirectory)(const fs::path &testFolder);
 };
 
 class StartProgramTest : public WindowsServicesTest, public ::testing::WithParamInterface<StartCase>
@@ -334,12 +354,14 @@ TEST_P(StartProgramTest, StartsTheFirstCopyFoundWithItsArgumentsInItsFolder)
     const fs::path besideProgram = TestFolder::programFolder() / program;
     if (start.besideProgram)
         fs::copy_file(standIn(), besideProgram, fs::copy_options::overwrite_existing);
-    if (start.inWorkingDirectory)
-        fs::copy_file(standIn(), folder.path() / program);
+    const fs::path workingDirectory = start.workingDirectory(folder.path());
+    fs::create_directories(workingDirectory);
+    fs::current_path(workingDirectory);
+    fs::copy_file(standIn(), workingDirectory / program);
 
     const StartResult result = services.StartProgram(program + " 2 9", SwShowNormal);
 
-    const fs::path startedFolder = start.besideProgram ? TestFolder::programFolder() : folder.path();
+    const fs::path startedFolder = start.besideProgram ? TestFolder::programFolder() : workingDirectory;
     const std::string recorded = awaitFile(startedFolder / "m1-args.txt");
     const std::string how = TestFolder::readFile(startedFolder / "m1-start.txt");
     const std::string workingFolder = TestFolder::readFile(startedFolder / "m1-folder.txt");
@@ -359,12 +381,14 @@ TEST_P(StartProgramTest, StartsTheFirstCopyFoundWithItsArgumentsInItsFolder)
     EXPECT_EQ(recorded, "2 9\n");
     // Shown normally, in a console window of its own, in its own folder.
     EXPECT_EQ(how, "show 1 console\n");
-    EXPECT_EQ(workingFolder, toUtf8(startedFolder.wstring()) + "\n");
+    EXPECT_EQ(workingFolder, fromWide(startedFolder.wstring()) + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Start, StartProgramTest,
-                         ::testing::Values(StartCase{"InWorkingDirectory", false, true},
-                                           StartCase{"BesideProgramFirst", true, true}),
+                         ::testing::Values(StartCase{"InWorkingDirectory", false, testFolderItself},
+                                           StartCase{"InNonAsciiFolder", false, nonAsciiFolder},
+                                           StartCase{"InTheDeepestFolderWithoutLongPaths", false, deepestFolder},
+                                           StartCase{"BesideProgramFirst", true, testFolderItself}),
                          [](auto &i) { return i.param.name; });
 
 TEST_F(WindowsServicesTest, StartingEachTimeStartsAnotherProcess)
@@ -382,13 +406,66 @@ TEST_F(WindowsServicesTest, StartingEachTimeStartsAnotherProcess)
     EXPECT_EQ(TestFolder::readFile(folder.path() / "m1-args.txt"), "0 1\n3 127\n");
 }
 
-TEST_F(WindowsServicesTest, MissingProgramIsReportedNotStarted)
+// What stands in the program's place when it cannot be started.
+enum class Obstacle { Nothing, NotAProgram, HeldOpen };
+
+struct ProblemCase
 {
-    const StartResult result = services.StartProgram("m1-nowhere.exe 2 9", SwShowNormal);
+    const char *name;
+    Obstacle obstacle;
+    const char *says;    // what went wrong, after the program's name
+    const char *advice;  // what to do
+};
+
+class StartProblem : public WindowsServicesTest, public ::testing::WithParamInterface<ProblemCase>
+{
+};
+
+// The report says what went wrong, with the file that was found, and what to
+// do: where to put the emulator, the launcher's folder, named in full.
+TEST_P(StartProblem, SaysWhatWentWrongAndWhatToDo)
+{
+    const ProblemCase &c = GetParam();
+    const std::string program = "m1-problem-" + std::to_string(GetCurrentProcessId()) + ".exe";
+    const fs::path path = folder.path() / program;
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (c.obstacle == Obstacle::NotAProgram) {
+        ASSERT_TRUE(TestFolder::writeFile(path, "not a program"));
+    }
+    if (c.obstacle == Obstacle::HeldOpen) {
+        fs::copy_file(standIn(), path);
+        held = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    }
+
+    const StartResult result = services.StartProgram(program + " 2 9", SwShowNormal);
+    if (held != INVALID_HANDLE_VALUE)
+        CloseHandle(held);
 
     EXPECT_FALSE(result.started);
-    EXPECT_EQ(result.problem.rfind("m1-nowhere.exe was not found.\r\r", 0), 0u) << result.problem;
+    const std::string &problem = result.problem;
+    EXPECT_TRUE(problem.starts_with(program + c.says)) << problem;
+    if (c.obstacle != Obstacle::Nothing) {
+        EXPECT_NE(problem.find("\r   " + fromWide(path.wstring()) + "\r\r"), std::string::npos) << problem;
+    }
+    EXPECT_NE(problem.find(c.advice), std::string::npos) << problem;
+    EXPECT_NE(problem.find("in the launcher's folder, where it is looked for first:\r   "
+                           + fromWide(TestFolder::programFolder().wstring())),
+              std::string::npos)
+        << problem;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Start, StartProblem,
+    ::testing::Values(
+        ProblemCase{"Missing", Obstacle::Nothing, " was not found.\r\r",
+                    "Put the M1 emulator back in the launcher's folder"},
+        ProblemCase{"NotAProgram", Obstacle::NotAProgram, " is not a program this version of Windows can run:",
+                    "Put the M1 emulator for Windows in its place"},
+        // A raw system text, with advice.
+        ProblemCase{"HeldOpen", Obstacle::HeldOpen, " could not be started: ",
+                    "Wait a moment and press Launch M1 again. If this message comes back, put a fresh copy"}),
+    [](auto &i) { return i.param.name; });
 
 // --- Message box ------------------------------------------------------------
 
@@ -401,11 +478,14 @@ struct SeenBox
     RECT rect{};
     HICON icon = nullptr;
     int boxes = 0;
-    bool appWindowEnabled = true;
+    // Whether the box was the first of the shown windows, in front of all.
+    bool inFront = false;
+    bool ownerEnabled = true;
 };
 
 SeenBox seen;
-HHOOK hook = nullptr;
+// The window that ought to own the box, open while the box is shown.
+HWND programWindow = nullptr;
 
 BOOL CALLBACK findIcon(HWND child, LPARAM)
 {
@@ -414,14 +494,36 @@ BOOL CALLBACK findIcon(HWND child, LPARAM)
     return TRUE;
 }
 
-HWND box = nullptr;
-// A window of the program, open while the box is shown.
-HWND appWindow = nullptr;
+// The launcher's own window is a dialog as well.
+BOOL CALLBACK findBox(HWND window, LPARAM found)
+{
+    wchar_t windowClass[64] = {};
+    GetClassNameW(window, windowClass, 64);
+    if (std::wstring(windowClass) != L"#32770" || !IsWindowVisible(window) || window == programWindow)
+        return TRUE;
+    *reinterpret_cast<HWND *>(found) = window;
+    return FALSE;
+}
 
-// Reads the box once it has been filled in and dismisses it with its OK button.
+HWND frontWindow()
+{
+    HWND window = GetTopWindow(nullptr);
+    while (window && !IsWindowVisible(window))
+        window = GetWindow(window, GW_HWNDNEXT);
+    return window;
+}
+
+// Reads the box of the thread once it is there and dismisses it with its OK
+// button; the box's own message loop runs the timer, which the test starts
+// before the box is shown.
 void CALLBACK readAndDismissBox(HWND, UINT, UINT_PTR timer, DWORD)
 {
+    HWND box = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), findBox, reinterpret_cast<LPARAM>(&box));
+    if (!box)
+        return;
     KillTimer(nullptr, timer);
+    ++seen.boxes;
     wchar_t text[512] = {};
     GetWindowTextW(box, text, 512);
     seen.title = text;
@@ -430,23 +532,23 @@ void CALLBACK readAndDismissBox(HWND, UINT, UINT_PTR timer, DWORD)
     seen.owner = GetWindow(box, GW_OWNER);
     GetWindowRect(box, &seen.rect);
     EnumChildWindows(box, findIcon, 0);
-    seen.appWindowEnabled = IsWindowEnabled(appWindow);
+    seen.inFront = frontWindow() == box;
+    seen.ownerEnabled = IsWindowEnabled(programWindow);
     PostMessageW(box, WM_COMMAND, IDOK, 0);
 }
 
-// Catches each box as it first becomes active; the box's own message loop
-// runs the timer.
-LRESULT CALLBACK catchBox(int code, WPARAM wParam, LPARAM lParam)
+void catchNextBox()
 {
-    wchar_t windowClass[64] = {};
-    if (code == HCBT_ACTIVATE)
-        GetClassNameW(reinterpret_cast<HWND>(wParam), windowClass, 64);
-    if (std::wstring(windowClass) == L"#32770" && reinterpret_cast<HWND>(wParam) != box) {
-        box = reinterpret_cast<HWND>(wParam);
-        ++seen.boxes;
-        SetTimer(nullptr, 0, 50, readAndDismissBox);
-    }
-    return CallNextHookEx(hook, code, wParam, lParam);
+    seen = {};
+    SetTimer(nullptr, 0, 50, readAndDismissBox);
+}
+
+bool openedOver(HWND window)
+{
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    const POINT middle{(seen.rect.left + seen.rect.right) / 2, (seen.rect.top + seen.rect.bottom) / 2};
+    return PtInRect(&rect, middle);
 }
 
 struct MessageCase
@@ -454,41 +556,33 @@ struct MessageCase
     const char *name;
     unsigned style;
     LPCWSTR icon;
-    // Whether the program's window is active, as the launcher's is when a
-    // choice brings up a message, or not yet, as during start-up.
-    bool windowActive;
+    // Whether the launcher's window is shown, as when a choice brings up a
+    // message, or not yet, as during start-up.
+    bool windowShown;
 };
 
-// The program's window is open, with the focus in one of its controls.
+// The launcher's window, away from the middle of the screen where a box
+// opens by itself, with the focus in one of its controls once shown.
 class ShowMessageTest : public WindowsServicesTest, public ::testing::WithParamInterface<MessageCase>
 {
 protected:
     void SetUp() override
     {
-        seen = {};
-        box = nullptr;
-        appWindow = CreateWindowExW(0, L"STATIC", L"Program", WS_OVERLAPPEDWINDOW, 100, 100, 300, 200, nullptr,
-                                    nullptr, nullptr, nullptr);
-        CreateWindowExW(0, L"BUTTON", L"Other", WS_CHILD | WS_VISIBLE, 10, 10, 100, 30, appWindow, nullptr, nullptr,
-                        nullptr);
-        control = CreateWindowExW(0, L"BUTTON", L"Focused", WS_CHILD | WS_VISIBLE, 10, 50, 100, 30, appWindow,
-                                  nullptr, nullptr, nullptr);
-        if (GetParam().windowActive) {
-            ShowWindow(appWindow, SW_SHOWNORMAL);
-            SetForegroundWindow(appWindow);
+        programWindow = CreateWindowExW(0, L"STATIC", L"Program", WS_OVERLAPPEDWINDOW, 100, 100, 300, 200, nullptr,
+                                        nullptr, nullptr, nullptr);
+        CreateWindowExW(0, L"BUTTON", L"Other", WS_CHILD | WS_VISIBLE, 10, 10, 100, 30, programWindow, nullptr,
+                        nullptr, nullptr);
+        const HWND control = CreateWindowExW(0, L"BUTTON", L"Focused", WS_CHILD | WS_VISIBLE, 10, 50, 100, 30,
+                                             programWindow, nullptr, nullptr, nullptr);
+        services.setMessageOwner(programWindow);
+        if (GetParam().windowShown) {
+            ShowWindow(programWindow, SW_SHOWNORMAL);
+            SetForegroundWindow(programWindow);
             SetFocus(control);
-        } else {
-            ShowWindow(appWindow, SW_SHOWNA);
         }
-        hook = SetWindowsHookExW(WH_CBT, catchBox, nullptr, GetCurrentThreadId());
+        catchNextBox();
     }
-    void TearDown() override
-    {
-        UnhookWindowsHookEx(hook);
-        DestroyWindow(appWindow);
-    }
-
-    HWND control = nullptr;
+    void TearDown() override { DestroyWindow(programWindow); }
 };
 
 TEST_P(ShowMessageTest, ShowsTextTitleAndIconUntilDismissed)
@@ -503,42 +597,96 @@ TEST_P(ShowMessageTest, ShowsTextTitleAndIconUntilDismissed)
     EXPECT_EQ(seen.icon, LoadIconW(nullptr, GetParam().icon));
 }
 
-// The box belongs to the active window and opens over it, not in the
-// middle of the screen; with no active window it belongs to none.
-TEST_P(ShowMessageTest, IsOwnedByTheActiveWindowAndOpensOverIt)
+// The box belongs to the launcher's window and opens over it and in front,
+// not in the middle of the screen; before the window is shown it belongs to
+// none.
+TEST_P(ShowMessageTest, IsOwnedByTheLaunchersWindowOnceShownAndOpensOverItInFront)
 {
     services.ShowMessage("text", "Missing ROM file", GetParam().style);
 
     ASSERT_EQ(seen.boxes, 1);
-    EXPECT_EQ(seen.owner, GetParam().windowActive ? appWindow : nullptr);
-    if (GetParam().windowActive) {
-        RECT owner{};
-        GetWindowRect(appWindow, &owner);
-        const POINT middle{(seen.rect.left + seen.rect.right) / 2, (seen.rect.top + seen.rect.bottom) / 2};
-        EXPECT_TRUE(PtInRect(&owner, middle)) << middle.x << "," << middle.y;
+    EXPECT_TRUE(seen.inFront);
+    EXPECT_EQ(seen.owner, GetParam().windowShown ? programWindow : nullptr);
+    if (GetParam().windowShown) {
+        EXPECT_TRUE(openedOver(programWindow));
     }
 }
 
-// While the box is open the program's window takes no clicks or keys, also
-// when it owns no box; then it is enabled, and active again.
-TEST_P(ShowMessageTest, KeepsTheProgramsWindowsDisabledUntilDismissed)
+// While the box is open the launcher's window takes no clicks or keys, also
+// before it is shown; then it is enabled, and active again.
+TEST_P(ShowMessageTest, KeepsTheLaunchersWindowDisabledUntilDismissed)
 {
     services.ShowMessage("text", "Missing ROM file", GetParam().style);
 
     ASSERT_EQ(seen.boxes, 1);
-    EXPECT_FALSE(seen.appWindowEnabled);
-    EXPECT_TRUE(IsWindowEnabled(appWindow));
-    if (GetParam().windowActive) {
-        EXPECT_EQ(GetActiveWindow(), appWindow);
+    EXPECT_FALSE(seen.ownerEnabled);
+    EXPECT_TRUE(IsWindowEnabled(programWindow));
+    if (GetParam().windowShown) {
+        EXPECT_EQ(GetActiveWindow(), programWindow);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Style, ShowMessageTest,
-    ::testing::Values(MessageCase{"ErrorOverTheActiveWindow", MbOk | MbIconError, IDI_HAND, true},
-                      MessageCase{"InformationOverTheActiveWindow", MbOk | MbIconInformation, IDI_ASTERISK, true},
-                      MessageCase{"ErrorWithNoActiveWindow", MbOk | MbIconError, IDI_HAND, false}),
+    ::testing::Values(MessageCase{"ErrorOverTheWindow", MbOk | MbIconError, IDI_HAND, true},
+                      MessageCase{"InformationOverTheWindow", MbOk | MbIconInformation, IDI_ASTERISK, true},
+                      MessageCase{"ErrorBeforeTheWindowIsShown", MbOk | MbIconError, IDI_HAND, false}),
     [](auto &i) { return i.param.name; });
+
+// The launcher's messages in real boxes; the files as the fakes say.
+class BoxPlatform : public FakePlatform
+{
+public:
+    using FakePlatform::FakePlatform;
+
+    void ShowMessage(const std::string &text, const std::string &title, unsigned style) override
+    {
+        services.ShowMessage(text, title, style);
+    }
+
+    WindowsServices services;
+};
+
+// The mouse wheel turns the game list of a launcher that is not active, as
+// Windows 10 and 11 do by default, to a game whose archive is missing: the
+// box belongs to the launcher, over it and in front of the program that was
+// active.
+TEST(MessageOverTheLauncher, WheelOverTheGameListWhileAnotherProgramIsActive)
+{
+    BoxPlatform platform({"m1.exe", "libz.dll", "vrracin.zip", "DaytonaUSA_Soundroms.zip", "VirtuaCop.zip"});
+    LauncherWindow launcher(platform);
+    programWindow = launcher.handle();
+    platform.services.setMessageOwner(launcher.handle());
+    launcher.load();
+    SetWindowPos(launcher.handle(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    launcher.show();
+    const HWND other = CreateWindowExW(0, L"STATIC", L"Another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 150,
+                                       500, 400, nullptr, nullptr, nullptr, nullptr);
+    SetForegroundWindow(other);
+    ASSERT_EQ(GetActiveWindow(), other);
+
+    catchNextBox();
+    const HWND gameList = GetDlgItem(launcher.handle(), LauncherWindow::ComboGameId);
+    RECT list{};
+    GetWindowRect(gameList, &list);
+    PostMessageW(gameList, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), MAKELPARAM(list.left + 5, list.top + 5));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    MSG message;
+    while (seen.boxes == 0 && std::chrono::steady_clock::now() < deadline) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            launcher.dispatch(message);
+    }
+
+    ASSERT_EQ(seen.boxes, 1);
+    EXPECT_EQ(seen.title, L"Missing ROM file");
+    EXPECT_EQ(seen.owner, launcher.handle());
+    EXPECT_TRUE(seen.inFront);
+    EXPECT_TRUE(openedOver(launcher.handle()));
+    EXPECT_FALSE(seen.ownerEnabled);
+    EXPECT_TRUE(IsWindowEnabled(launcher.handle()));
+    DestroyWindow(other);
+}
 
 // --- End --------------------------------------------------------------------
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Drives corvalen.exe under Wine with key presses and clicks, in an X server
 # of its own:
-#   corvalen-e2e.sh <case> <corvalen.exe> <stand-in m1.exe> <wine-run> <wine prefix>
+#   corvalen-e2e.sh <case> <window title> <corvalen.exe> <stand-in m1.exe> <wine-run> <wine prefix>
 # Cases:
 #   launch          all files there: game 2, song entry 9, Launch M1 starts "m1.exe 2 9"
 #   missing-archive game 2's archive missing: choosing it brings up "Missing ROM file",
@@ -16,31 +16,17 @@
 #                   Enter on the button launches
 #   focus           after a click elsewhere and back the arrow keys work at once; Enter
 #                   on a clicked button launches
-#   deep-folder     everything in the deepest folder that works without long paths: one
-#                   whose path has 234 characters, so that DaytonaUSA_Soundroms.zip in it
-#                   has 259; the launcher started from another folder: game 3 launches,
-#                   in that folder
-#   non-ascii-folder the same in a folder named "Музыка 音楽"
-#   split-folders   m1.exe and libz.dll in the working directory, the archives only beside
-#                   corvalen.exe: the window opens, and choosing game 1 brings up
-#                   "Missing ROM file"
-#   text-dpi        at 96 and then 144 DPI, the text of a label and of the button is
-#                   half as high again: drawn with a font that scales
 set -uo pipefail
 
 case_name=$1
-corvalen=$2
-standin=$3
-wine_run=$4
-prefix=$5
+title=$2
+corvalen=$3
+standin=$4
+wine_run=$5
+prefix=$6
 
 work=$(mktemp -d)
-case $case_name in
-    # Wine shows /tmp/x as Z:\tmp\x, two characters longer.
-    deep-folder) folder=$work/$(printf 'd%.0s' $(seq $((234 - 2 - ${#work} - 1)))) ;;
-    non-ascii-folder) folder="$work/Музыка 音楽" ;;
-    *) folder=$work/folder ;;
-esac
+folder=$work/folder
 mkdir "$folder"
 xvfb_pid=
 app_pid=
@@ -61,8 +47,6 @@ cleanup() {
         kill "$xvfb_pid" 2>/dev/null
         wait "$xvfb_pid" 2>/dev/null
     fi
-    [ "$case_name" = text-dpi ] && "$wine_run" "$prefix" reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f \
-        >/dev/null 2>&1
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -121,29 +105,6 @@ expect_owned_box() {
     [ -n "$below" ] && [ -n "$above" ] && [ "$above" -lt "$below" ] || fail "the message is not in front of the launcher"
 }
 
-# Prints the height in pixels of the text in a control, given by its twips
-# (left top width height) and a margin in pixels at 96 DPI that leaves out
-# its frame: the window's picture is cut to it, made black and white, and
-# trimmed to the dark text. The frame around the client area is as wide
-# below as on each side.
-text_height() {
-    local window=$1 dpi=$2 left=$3 top=$4 width=$5 height=$6 margin=$7 X Y WIDTH HEIGHT
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    local border=$(((WIDTH - (2670 * dpi + 720) / 1440) / 2))
-    local client_top=$((HEIGHT - border - (4140 * dpi + 720) / 1440))
-    margin=$((margin * dpi / 96))
-    local x=$((border + left * dpi / 1440 + margin)) y=$((client_top + top * dpi / 1440 + margin))
-    local w=$((width * dpi / 1440 - 2 * margin)) h=$((height * dpi / 1440 - 2 * margin))
-    import -window "$window" png:- \
-        | convert - -crop "${w}x${h}+${x}+${y}" +repage -colorspace Gray -threshold 50% -trim -format %h info:
-}
-
-# Sets the DPI of the Wine prefix; nothing restores the default of 96.
-set_dpi() {
-    "$wine_run" "$prefix" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null \
-        || fail "cannot set the DPI to $1"
-}
-
 # Waits for the stand-in to record its start, and checks its arguments.
 expect_started() {
     for _ in $(seq 300); do
@@ -187,15 +148,10 @@ for archive in vrracin.zip vf.zip DaytonaUSA_Soundroms.zip VirtuaCop.zip; do
     : >"$folder/$archive"
 done
 case $case_name in
-    launch | m1-gone | focus | deep-folder | non-ascii-folder | text-dpi) cp "$standin" "$folder/m1.exe" ;;
+    launch | m1-gone | focus) cp "$standin" "$folder/m1.exe" ;;
     missing-archive) cp "$standin" "$folder/m1.exe"; rm "$folder/DaytonaUSA_Soundroms.zip" ;;
     open-list) cp "$standin" "$folder/m1.exe"; rm "$folder/vf.zip" ;;
     missing-m1) ;;
-    split-folders)
-        mkdir "$work/m1"
-        cp "$standin" "$work/m1/m1.exe"
-        mv "$folder/libz.dll" "$work/m1/"
-        ;;
     *) fail "unknown case" ;;
 esac
 
@@ -208,23 +164,14 @@ done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=:$(head -n1 "$work/display")
 
-# The folder cases start the launcher from another folder, as a shortcut
-# whose "Start in" is elsewhere does.
-case $case_name in
-    deep-folder | non-ascii-folder) cd "$work" ;;
-    split-folders) cd "$work/m1" ;;
-    *) cd "$folder" ;;
-esac
-start_launcher() {
-    WINE_RUN_DISPLAY=current WINE_RUN_TIMEOUT=90 setsid "$wine_run" "$prefix" "$folder/corvalen.exe" \
-        >"$work/app.out" 2>"$work/app.err" &
-    app_pid=$!
-}
-start_launcher
+cd "$folder"
+WINE_RUN_DISPLAY=current WINE_RUN_TIMEOUT=90 setsid "$wine_run" "$prefix" "$folder/corvalen.exe" \
+    >"$work/app.out" 2>"$work/app.err" &
+app_pid=$!
 
 case $case_name in
     launch)
-        window=$(await_window "Corvalen 0.5 r2")
+        window=$(await_window "$title")
         [ -n "$window" ] || fail "the launcher window did not appear"
         # Game list: down to game 2; song list: down to entry 9; the button.
         press "$window" Down Down Tab Down Down Down Down Down Down Down Down Tab space
@@ -233,7 +180,7 @@ case $case_name in
         await_end || fail "the launcher ended with status $?, not 0"
         ;;
     missing-archive)
-        window=$(await_window "Corvalen 0.5 r2")
+        window=$(await_window "$title")
         [ -n "$window" ] || fail "the launcher window did not appear"
         # Away from the middle of the screen, by its caption, so that the
         # message shows whether it opens over the launcher.
@@ -258,16 +205,16 @@ case $case_name in
     missing-m1)
         box=$(await_window "Missing essential file")
         [ -n "$box" ] || fail "no Missing essential file message"
-        xdotool search --onlyvisible --name "^Corvalen 0.5 r2\$" >/dev/null 2>&1 && fail "the launcher window opened"
+        xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1 && fail "the launcher window opened"
         press "$box" Return
         await_end
         status=$?
         [ $status -eq 1 ] || fail "the launcher ended with status $status, not 1"
-        xdotool search --onlyvisible --name "^Corvalen 0.5 r2\$" >/dev/null 2>&1 && fail "the launcher window opened"
+        xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1 && fail "the launcher window opened"
         [ -e "$folder/m1-args.txt" ] && fail "something was started"
         ;;
     m1-gone)
-        window=$(await_window "Corvalen 0.5 r2")
+        window=$(await_window "$title")
         [ -n "$window" ] || fail "the launcher window did not appear"
         rm "$folder/m1.exe"
         # Game 2's archive missing: a choice of it would bring up a message.
@@ -296,7 +243,7 @@ case $case_name in
         await_end || fail "the launcher ended with status $?, not 0"
         ;;
     open-list)
-        window=$(await_window "Corvalen 0.5 r2")
+        window=$(await_window "$title")
         [ -n "$window" ] || fail "the launcher window did not appear"
         # Alt+Down opens the list; the arrows pass game 1, Enter chooses game 2.
         press "$window" alt+Down Down Down Return
@@ -308,7 +255,7 @@ case $case_name in
         await_end || fail "the launcher ended with status $?, not 0"
         ;;
     focus)
-        window=$(await_window "Corvalen 0.5 r2")
+        window=$(await_window "$title")
         [ -n "$window" ] || fail "the launcher window did not appear"
         # To the song list; then a click in another program's window, and
         # back on the launcher's caption: the song list has the focus again.
@@ -328,52 +275,6 @@ case $case_name in
         press "$window" Return
         expect_started "0 2
 0 2"
-        close_launcher "$window"
-        await_end || fail "the launcher ended with status $?, not 0"
-        ;;
-    split-folders)
-        window=$(await_window "Corvalen 0.5 r2")
-        [ -n "$window" ] || fail "the launcher window did not appear (libz.dll not found beside m1.exe?)"
-        press "$window" Down
-        box=$(await_window "Missing ROM file")
-        [ -n "$box" ] || fail "no Missing ROM file message: the archives beside the launcher counted"
-        press "$box" Return
-        await_gone "Missing ROM file"
-        kill -0 "$app_pid" 2>/dev/null || fail "the launcher ended"
-        [ -e "$work/m1/m1-args.txt" ] && fail "something was started"
-        # No game can be launched, so the focus cannot leave the game list,
-        # where Wine's drop-down keeps Alt+F4 from closing the window: the
-        # clean-up ends the launcher.
-        ;;
-    text-dpi)
-        heights=()
-        for dpi in 96 144; do
-            window=$(await_window "Corvalen 0.5 r2")
-            [ -n "$window" ] || fail "the launcher window did not appear at $dpi DPI"
-            sleep 1
-            # Label1, "Select the game...", and the button, "Launch M1".
-            heights+=("$(text_height "$window" $dpi 0 120 2655 255 0)" "$(text_height "$window" $dpi 120 3240 2415 495 5)")
-            # Out of the game list, where Wine's drop-down list takes Alt+F4 for F4.
-            press "$window" Tab
-            close_launcher "$window"
-            await_end || fail "the launcher ended with status $?, not 0"
-            [ $dpi = 96 ] && { set_dpi 144; start_launcher; }
-        done
-        echo "text heights at 96 DPI: ${heights[0]} ${heights[1]}, at 144 DPI: ${heights[2]} ${heights[3]}"
-        for control in 0 1; do
-            ratio=$((100 * heights[control + 2] / heights[control]))
-            [ $ratio -ge 135 ] && [ $ratio -le 165 ] || fail "the text grew by $ratio% at 144 DPI, not 150%"
-        done
-        ;;
-    deep-folder | non-ascii-folder)
-        window=$(await_window "Corvalen 0.5 r2")
-        [ -n "$window" ] || fail "the launcher window did not appear (m1.exe not found?)"
-        # Game 3, whose archive is there: no message, and the button launches.
-        press "$window" Down Down Down Tab Tab space
-        expect_started "3 1"
-        xdotool search --onlyvisible --name "^Missing ROM file\$" >/dev/null 2>&1 && fail "an archive was missing"
-        # The emulator ran in its own folder, not in the launcher's working directory.
-        [ "$(cat "$folder/m1-folder.txt")" = "Z:${folder//\//\\}" ] || fail "M1 ran in $(cat "$folder/m1-folder.txt")"
         close_launcher "$window"
         await_end || fail "the launcher ended with status $?, not 0"
         ;;
