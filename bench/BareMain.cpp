@@ -9,7 +9,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QWidget window;
-    window.setFixedSize(WindowLayout::ClientWidth / 15, WindowLayout::ClientHeight / 15);
+    window.setFixedSize(WindowLayout::toPixels(WindowLayout::ClientWidth, WindowLayout::StandardDpi),
+                        WindowLayout::toPixels(WindowLayout::ClientHeight, WindowLayout::StandardDpi));
     window.show();
     return app.exec();
 }

@@ -14,7 +14,9 @@ namespace {
 
 QRect pixels(const WindowLayout::TwipsRect &rect)
 {
-    return {rect.left / 15, rect.top / 15, rect.width / 15, rect.height / 15};
+    using WindowLayout::StandardDpi, WindowLayout::toPixels;
+    return {toPixels(rect.left, StandardDpi), toPixels(rect.top, StandardDpi), toPixels(rect.width, StandardDpi),
+            toPixels(rect.height, StandardDpi)};
 }
 
 QFont makeFont(const WindowLayout::FontSpec &wanted)
@@ -64,7 +66,7 @@ FloorWindow::FloorWindow(const QStringList &games, const QStringList &songs)
     // All eight pictures before the window is mapped, the plain way to give a
     // window its icon; the launcher hands over the two largest afterwards.
     setWindowIcon(waveformIcon());
-    setFixedSize(WindowLayout::ClientWidth / 15, WindowLayout::ClientHeight / 15);
+    setFixedSize(pixels({0, 0, WindowLayout::ClientWidth, WindowLayout::ClientHeight}).size());
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
 }

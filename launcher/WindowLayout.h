@@ -23,6 +23,8 @@ struct FontSpec
 };
 
 inline constexpr int TwipsPerInch = 1440;
+// The dots per inch of a screen at 100 %, where a pixel is 15 twips.
+inline constexpr int StandardDpi = 96;
 
 // A length in twips as whole pixels at this many dots per inch, to the
 // nearest pixel. Lengths in twips are never negative.

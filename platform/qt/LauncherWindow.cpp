@@ -8,16 +8,7 @@
 #include <QScreen>
 #include <QTimer>
 
-#include <cmath>
-
 namespace {
-
-// Twips become logical pixels through the screen's logical DPI, so the
-// layout follows the desktop's scale factor.
-int toPixels(int twips, int logicalDpi)
-{
-    return static_cast<int>(std::lround(double(twips) * logicalDpi / WindowLayout::TwipsPerInch));
-}
 
 QFont makeFont(const WindowLayout::FontSpec &wanted)
 {
@@ -65,11 +56,13 @@ LauncherWindow::LauncherWindow(PlatformServices &platform, QWidget *parent)
     , m_label1(makeLabel(WindowLayout::Label1Caption, this))
     , m_form(*m_comboGame, *m_comboSong, *m_start, platform)
 {
+    // Through the screen's logical DPI, the layout follows the desktop's
+    // scale factor.
     const int dpiX = logicalDpiX();
     const int dpiY = logicalDpiY();
     const auto place = [dpiX, dpiY](QWidget *widget, const WindowLayout::TwipsRect &rect) {
-        widget->setGeometry(toPixels(rect.left, dpiX), toPixels(rect.top, dpiY),
-                            toPixels(rect.width, dpiX), toPixels(rect.height, dpiY));
+        widget->setGeometry(WindowLayout::toPixels(rect.left, dpiX), WindowLayout::toPixels(rect.top, dpiY),
+                            WindowLayout::toPixels(rect.width, dpiX), WindowLayout::toPixels(rect.height, dpiY));
     };
     place(m_comboGame, WindowLayout::ComboGame);
     place(m_comboSong, WindowLayout::ComboSong);
@@ -112,7 +105,8 @@ LauncherWindow::LauncherWindow(PlatformServices &platform, QWidget *parent)
     // icon, and its large pictures once the window has them.
     QApplication::setWindowIcon(windowIcon());
     connect(this, &QWidget::windowIconChanged, this, &QApplication::setWindowIcon);
-    setFixedSize(toPixels(WindowLayout::ClientWidth, dpiX), toPixels(WindowLayout::ClientHeight, dpiY));
+    setFixedSize(WindowLayout::toPixels(WindowLayout::ClientWidth, dpiX),
+                 WindowLayout::toPixels(WindowLayout::ClientHeight, dpiY));
 
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
