@@ -729,7 +729,10 @@ class EmulatorMissing(LauncherScenario):
     def test_says_so_never_shows_the_window_and_exits_with_status_1(self):
         self.open_launcher([name for name in ALL_FILES if name != "m1.exe"])
         box = self.top_level("Missing essential file")
-        self.assertEqual(self.message_text(box), "M1.exe not found")
+        # The message as it must read, then where the files go.
+        message, advice = self.message_text(box).split("\n", 1)
+        self.assertEqual(message, "M1.exe not found")
+        self.assertTrue(advice.startswith("Put m1.exe, libz.dll and the four game archives together in "), advice)
         self.assertIsNone(DESKTOP.window(MAIN_TITLE))
         self.assertEqual([window.name for window in children(self.application)], ["Missing essential file"])
 
