@@ -24,6 +24,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -31,6 +32,35 @@ namespace {
 using ::testing::_;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+
+// A terminal with no window: it records its arguments in terminal-args
+// beside itself, then runs what follows -e.
+const QByteArray StandInTerminal = R"(#!/bin/sh
+printf '%s\n' "$@" > "${0%/*}/terminal-args"
+while [ $# -gt 0 ]; do
+    if [ "$1" = -e ]; then
+        shift
+        exec "$@"
+    fi
+    shift
+done
+exit 1
+)";
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator replaces malloc's; GCC ships no header for it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+// Bytes the program holds on the heap, as its allocator counts them.
+std::size_t heapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
 
 // What the stand-in emulator recorded about how it was started.
 struct Record
@@ -193,13 +223,19 @@ class FolderNames : public LaunchFixture, public ::testing::WithParamInterface<F
 {
 };
 
-TEST_P(FolderNames, StartTheEmulatorAndRunNothingElse)
+TEST_P(FolderNames, HoldTheEmulatorAndItsFilesAndRunNothingElse)
 {
     ASSERT_NO_FATAL_FAILURE(useFolder(QString::fromUtf8(GetParam().folder)));
+    ASSERT_TRUE(writeFile(m_folder + "/vf.zip"));
+    OfStruct buffer;
+    ASSERT_GE(DesktopServices({m_folder}, {}).ProbeFile("vf.zip", buffer, OfExist), 0);
+    EXPECT_EQ(QFile::decodeName(buffer.szPathName), m_folder + "/vf.zip");
+
     ASSERT_TRUE(start("m1.exe 2 9").started);
     const std::optional<Record> record = nextRecord();
     ASSERT_TRUE(record);
     EXPECT_EQ(record->args, QStringList({"2", "9"}));
+    EXPECT_EQ(record->workingDirectory, m_folder);
     EXPECT_FALSE(QFileInfo::exists(m_root.path() + "/pwned"));
     EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + "/pwned"));
 }
@@ -270,17 +306,42 @@ TEST_F(LaunchFixture, EmulatorOutlivesALauncherThatExitsAndHoldsNoneOfItsOutput)
     EXPECT_TRUE(isAlive(record->pid));
 }
 
-TEST_F(LaunchFixture, ManyStartsLeaveNoZombieAndNoDescriptor)
+// With an emulator in two of the folders searched, the first one found runs:
+// the one that the files were looked for beside.
+TEST_F(LaunchFixture, StartsTheFirstEmulatorFound)
 {
+    const QString later = m_root.path() + "/later";
+    ASSERT_TRUE(QDir().mkpath(later));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(M1_STANDIN), later + "/m1.exe"));
+    DesktopServices services({m_folder, later}, {terminal()});
+    ASSERT_TRUE(services.StartProgram("m1.exe 0 1", SwShowNormal).started);
+    const std::optional<Record> record = nextRecord();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->workingDirectory, m_folder);
+    EXPECT_TRUE(QDir(later).entryList({QStringLiteral("m1-record-*.txt")}, QDir::Files).isEmpty());
+}
+
+TEST_F(LaunchFixture, ManyStartsLeaveNoZombieNoDescriptorAndLittleMemory)
+{
+    const auto recorded = [this] {
+        return QDir(m_folder).entryList({QStringLiteral("m1-record-*.txt")}, QDir::Files).size();
+    };
+    // The first starts fill the caches that every later one reuses.
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(start("m1.exe 0 1").started) << i;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorded() == 20; }, 20000));
     // The event loop reaps each terminal as it ends.
     ASSERT_TRUE(allChildrenReaped()) << childStates().constData();
     const int descriptors = openDescriptors();
-    for (int i = 0; i < 50; ++i)
+    const std::size_t heap = heapInUse();
+
+    for (int i = 20; i < 200; ++i)
         ASSERT_TRUE(start("m1.exe 0 1").started) << i;
-    for (int i = 0; i < 50; ++i)
-        ASSERT_TRUE(nextRecord()) << i;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorded() == 200; }, 20000));
     EXPECT_TRUE(allChildrenReaped()) << childStates().constData();
     EXPECT_EQ(openDescriptors(), descriptors);
+    // 180 starts may not keep more than a few hundred bytes each.
+    EXPECT_LT(heapInUse(), heap + 64 * 1024) << "heap grew from " << heap << " to " << heapInUse();
 }
 
 TEST_F(LaunchFixture, ProgramStartsWithEverySignalAtItsDefaultAndNoneBlocked)
@@ -485,6 +546,7 @@ INSTANTIATE_TEST_SUITE_P(DesktopServices, TerminalOutcome,
         // The stand-in ends as M1's wrapper does, with a failure, as no one
         // presses Enter; but M1 ran, and told its own story in its window.
         TerminalCase{"RunsM1ThatFails", {}, "exit 3", nullptr},
+        TerminalCase{"RunsM1ThatCrashes", {}, "crash", nullptr},
         // Like a terminal that asks a server of its own to open the window.
         TerminalCase{"HandsOverAndEndsWell", "#!/bin/sh\necho 'opening a window elsewhere' >&2\n", {}, nullptr},
         TerminalCase{"RejectsItsOptions",
