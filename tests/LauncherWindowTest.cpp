@@ -90,9 +90,9 @@ constexpr unsigned MwmDecorationMinimize = 0x20;
 constexpr unsigned MwmDecorationMaximize = 0x40;
 
 // Starts the built launcher in the folder on that X display, with Qt left to
-// choose its platform as on a desktop, and waits for its visible window.
-// Returns the window's id, or an empty string when it did not appear within
-// thirty seconds.
+// choose its platform as on a desktop, and waits for its window to show with
+// its caption. Returns the window's id, or an empty string when it did not
+// appear within thirty seconds.
 QString startOnXServer(QProcess &launcher, const QString &folder, const QString &display)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
