@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -42,9 +43,31 @@ protected:
 struct ProbeCase
 {
     const char *name;
-    std::function<void(const QString &folder)> make;  // makes "m1.exe" in the folder
+    const char *file;  // the emulator, or a file that the emulator reads beside it
+    std::function<void(const QString &path)> make;  // makes the file at that path, or not
     bool found;
 };
+
+void makeFile(const QString &path)
+{
+    ASSERT_TRUE(writeFile(path));
+}
+
+void makeFolder(const QString &path)
+{
+    ASSERT_TRUE(QDir().mkdir(path));
+}
+
+void makeDanglingLink(const QString &path)
+{
+    ASSERT_TRUE(QFile::link(path + ".gone", path));
+}
+
+void makeInOtherLetterCase(const QString &path)
+{
+    const QFileInfo file(path);
+    ASSERT_TRUE(writeFile(file.dir().filePath(file.fileName().toUpper())));
+}
 
 class Probe : public ProbeFixture, public ::testing::WithParamInterface<ProbeCase>
 {
@@ -53,10 +76,14 @@ class Probe : public ProbeFixture, public ::testing::WithParamInterface<ProbeCas
 TEST_P(Probe, FindsOnlyReadableRegularFiles)
 {
     const ProbeCase &c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(c.make(workingFolder()));
+    const std::string file = c.file;
+    if (file != "m1.exe") {
+        ASSERT_TRUE(writeFile(workingFolder() + "/m1.exe"));
+    }
+    ASSERT_NO_FATAL_FAILURE(c.make(workingFolder() + "/" + QString::fromLatin1(c.file)));
 
     OfStruct buffer;
-    const int result = probe("m1.exe", buffer);
+    const int result = probe(file, buffer);
     EXPECT_EQ(result >= 0, c.found);
     if (!c.found) {
         EXPECT_EQ(result, HFileError);
@@ -66,30 +93,38 @@ TEST_P(Probe, FindsOnlyReadableRegularFiles)
 
 INSTANTIATE_TEST_SUITE_P(DesktopServices, Probe,
     ::testing::Values(
-        ProbeCase{"RegularFile", [](const QString &f) { ASSERT_TRUE(writeFile(f + "/m1.exe")); }, true},
-        ProbeCase{"EmptyFile", [](const QString &f) { ASSERT_TRUE(writeFile(f + "/m1.exe", {})); }, true},
-        ProbeCase{"LinkToFile",
-                  [](const QString &f) {
-                      ASSERT_TRUE(writeFile(f + "/real"));
-                      ASSERT_TRUE(QFile::link(f + "/real", f + "/m1.exe"));
+        ProbeCase{"RegularFile", "m1.exe", makeFile, true},
+        ProbeCase{"EmptyFile", "m1.exe", [](const QString &path) { ASSERT_TRUE(writeFile(path, {})); }, true},
+        ProbeCase{"LinkToFile", "m1.exe",
+                  [](const QString &path) {
+                      ASSERT_TRUE(writeFile(path + ".real"));
+                      ASSERT_TRUE(QFile::link(path + ".real", path));
                   },
                   true},
-        ProbeCase{"Missing", [](const QString &) {}, false},
-        ProbeCase{"Folder", [](const QString &f) { ASSERT_TRUE(QDir(f).mkdir("m1.exe")); }, false},
-        ProbeCase{"DanglingLink", [](const QString &f) { ASSERT_TRUE(QFile::link(f + "/gone", f + "/m1.exe")); },
-                  false},
-        ProbeCase{"OtherLetterCase", [](const QString &f) { ASSERT_TRUE(writeFile(f + "/M1.EXE")); }, false}),
+        ProbeCase{"Missing", "m1.exe", [](const QString &) {}, false},
+        ProbeCase{"Folder", "m1.exe", makeFolder, false},
+        ProbeCase{"DanglingLink", "m1.exe", makeDanglingLink, false},
+        ProbeCase{"OtherLetterCase", "m1.exe", makeInOtherLetterCase, false},
+        ProbeCase{"ArchiveBesideTheEmulator", "vf.zip", makeFile, true},
+        ProbeCase{"ArchiveIsAFolder", "vf.zip", makeFolder, false},
+        ProbeCase{"ArchiveIsADanglingLink", "vf.zip", makeDanglingLink, false},
+        ProbeCase{"ArchiveInOtherLetterCase", "vf.zip", makeInOtherLetterCase, false}),
     [](const auto &info) { return info.param.name; });
 
-TEST_F(ProbeFixture, UnreadableFileIsNotFound)
+// An unreadable emulator is passed over for the next one in the search; an
+// unreadable file beside it counts as missing.
+TEST_F(ProbeFixture, UnreadableFilesAreNotFound)
 {
     if (readsEveryFile()) {
         EXPECT_TRUE(rerunBoundByFilePermissions());
         return;
     }
+    ASSERT_TRUE(writeFile(programFolder() + "/m1.exe", "x", QFileDevice::WriteOwner));
     ASSERT_TRUE(writeFile(workingFolder() + "/m1.exe"));
     ASSERT_TRUE(writeFile(workingFolder() + "/vf.zip", "x", QFileDevice::WriteOwner));
     OfStruct buffer;
+    ASSERT_GE(probe("m1.exe", buffer), 0);
+    EXPECT_EQ(QFile::decodeName(buffer.szPathName), workingFolder() + "/m1.exe");
     EXPECT_EQ(probe("vf.zip", buffer), HFileError);
 }
 

@@ -101,14 +101,14 @@ struct ControlCase
 {
     const char *name;
     WindowLayout::TwipsRect twips;
-    const char *caption;  // empty for the lists
+    const char *caption;  // the text it shows; empty for the lists
 };
 
 class ScaledControl : public ScaledWindow, public ::testing::WithParamInterface<ControlCase>
 {
 };
 
-TEST_P(ScaledControl, KeepsItsTwipsPlaceAndItsCaptionFits)
+TEST_P(ScaledControl, KeepsItsTwipsPlaceAndShowsItsWholeCaption)
 {
     const ControlCase &c = GetParam();
     auto *widget = window.findChild<QWidget *>(QString::fromLatin1(c.name));
@@ -124,6 +124,8 @@ TEST_P(ScaledControl, KeepsItsTwipsPlaceAndItsCaptionFits)
     const QString caption = QString::fromLatin1(c.caption);
     if (caption.isEmpty())
         return;
+    const auto *label = qobject_cast<QLabel *>(widget);
+    EXPECT_EQ(label ? label->text() : qobject_cast<QPushButton *>(widget)->text(), caption);
     const QRect ink = inkOf(caption, widget->font());
     const QRectF room = captionRoom(widget, &window);
     EXPECT_LE(ink.width(), room.width()) << "the caption is cut off at the sides";
@@ -132,13 +134,13 @@ TEST_P(ScaledControl, KeepsItsTwipsPlaceAndItsCaptionFits)
 
 INSTANTIATE_TEST_SUITE_P(LauncherWindow, ScaledControl,
     ::testing::Values(
-        ControlCase{"Label1", WindowLayout::Label1, WindowLayout::Label1Caption},
+        ControlCase{"Label1", WindowLayout::Label1, "Select the game..."},
         ControlCase{"ComboGame", WindowLayout::ComboGame, ""},
-        ControlCase{"Label3", WindowLayout::Label3, WindowLayout::Label3Caption},
+        ControlCase{"Label3", WindowLayout::Label3, "...and song..."},
         ControlCase{"ComboSong", WindowLayout::ComboSong, ""},
-        ControlCase{"Label2", WindowLayout::Label2, WindowLayout::Label2Caption},
-        ControlCase{"Start", WindowLayout::Start, WindowLayout::StartCaption},
-        ControlCase{"Label4", WindowLayout::Label4, WindowLayout::Label4Caption}),
+        ControlCase{"Label2", WindowLayout::Label2, "...and press this button."},
+        ControlCase{"Start", WindowLayout::Start, "Launch M1"},
+        ControlCase{"Label4", WindowLayout::Label4, "Use CTRL-C to stop M1."}),
     [](const auto &info) { return info.param.name; });
 
 } // namespace

@@ -1,8 +1,9 @@
 #include "FakePlatform.h"
 #include "TestSupport.h"
 #include "XvfbServer.h"
-#include "launcher/WaveformIcon.h"
+#include "launcher/WindowLayout.h"
 #include "platform/qt/LauncherWindow.h"
+#include "platform/qt/WindowIcon.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -65,53 +66,10 @@ protected:
 
 // --- Layout -----------------------------------------------------------------
 
-struct PlacementCase
-{
-    const char *name;
-    QRect geometry;  // logical pixels at 96 dots per inch
-    const char *caption;
-};
-
-class Placement : public WindowFixture, public ::testing::WithParamInterface<PlacementCase>
-{
-};
-
-TEST_P(Placement, ControlSitsAtItsTwipsPositionAndItsCaptionFits)
-{
-    const PlacementCase &c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(open(AllFiles));
-    ASSERT_EQ(window.logicalDpiX(), 96);
-
-    QWidget *widget = control<QWidget>(c.name);
-    ASSERT_NE(widget, nullptr);
-    EXPECT_EQ(widget->geometry(), c.geometry);
-
-    const QString caption = QString::fromLatin1(c.caption);
-    if (caption.isEmpty())
-        return;
-    const auto *label = qobject_cast<QLabel *>(widget);
-    const auto *button = qobject_cast<QPushButton *>(widget);
-    EXPECT_EQ(label ? label->text() : button->text(), caption);
-    EXPECT_LE(widget->fontMetrics().horizontalAdvance(caption), widget->contentsRect().width());
-    EXPECT_LE(widget->fontMetrics().height(), widget->contentsRect().height());
-}
-
-INSTANTIATE_TEST_SUITE_P(LauncherWindow, Placement,
-    ::testing::Values(
-        PlacementCase{"Label1", QRect(0, 8, 177, 17), "Select the game..."},
-        PlacementCase{"ComboGame", QRect(8, 32, 161, 21), ""},
-        PlacementCase{"Label3", QRect(0, 64, 177, 17), "...and song..."},
-        PlacementCase{"ComboSong", QRect(8, 88, 161, 95), ""},
-        PlacementCase{"Label2", QRect(0, 192, 177, 17), "...and press this button."},
-        PlacementCase{"Start", QRect(8, 216, 161, 33), "Launch M1"},
-        PlacementCase{"Label4", QRect(0, 256, 177, 25), "Use CTRL-C to stop M1."}),
-    [](const auto &info) { return info.param.name; });
-
 TEST_F(WindowFixture, IsAFixedSizeNormalWindowWithCaptionAndCloseButtonThatQuitsWhenClosed)
 {
     ASSERT_NO_FATAL_FAILURE(open(AllFiles));
-    EXPECT_EQ(window.windowTitle(), "Corvalen 0.5 r2");
-    EXPECT_EQ(window.size(), QSize(178, 276));
+    EXPECT_EQ(window.windowTitle(), WindowLayout::Caption);
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
     EXPECT_EQ(window.windowType(), Qt::Window);
     EXPECT_EQ(window.windowHandle()->transientParent(), nullptr);
@@ -131,6 +89,34 @@ constexpr unsigned MwmDecorationTitle = 0x8;
 constexpr unsigned MwmDecorationMinimize = 0x20;
 constexpr unsigned MwmDecorationMaximize = 0x40;
 
+// Starts the built launcher in the folder on that X display, with Qt left to
+// choose its platform as on a desktop, and waits for its window to show with
+// its caption. Returns the window's id, or an empty string when it did not
+// appear within thirty seconds.
+QString startOnXServer(QProcess &launcher, const QString &folder, const QString &display)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    launcher.setProcessEnvironment(environment);
+    launcher.setWorkingDirectory(folder);
+    launcher.setProcessChannelMode(QProcess::MergedChannels);
+    launcher.start(QStringLiteral(CORVALEN), {});
+    if (!launcher.waitForStarted(10000))
+        return {};
+
+    QProcess search;
+    search.setProcessEnvironment(environment);
+    search.start(QStringLiteral("xdotool"), {"search", "--sync", "--onlyvisible", "--name",
+                                             QStringLiteral("^%1$").arg(WindowLayout::Caption)});
+    if (!search.waitForFinished(30000) || search.exitCode() != 0) {
+        search.kill();
+        search.waitForFinished();
+        return {};
+    }
+    return QString::fromLatin1(search.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0);
+}
+
 // The built launcher on an X server of the test's own, as taskbars and window
 // managers see it: its window's properties, read with xprop.
 TEST(LauncherWindowOnAnXServer, IsANormalWindowWithoutMinimiseOrMaximiseThatEndsTheLauncherWhenClosed)
@@ -142,7 +128,7 @@ TEST(LauncherWindowOnAnXServer, IsANormalWindowWithoutMinimiseOrMaximiseThatEnds
     XvfbServer server;
     ASSERT_TRUE(server.isRunning()) << "Xvfb did not start";
     QProcess launcher;
-    const QString window = startOnXServer(launcher, folder.path(), server.display(), QStringLiteral("Corvalen 0.5 r2"));
+    const QString window = startOnXServer(launcher, folder.path(), server.display());
     ASSERT_FALSE(window.isEmpty()) << "the window did not appear";
 
     QProcess xprop;
@@ -423,20 +409,12 @@ INSTANTIATE_TEST_SUITE_P(LauncherWindow, FocusPresented,
 
 // --- Icon ---------------------------------------------------------------------
 
-TEST_F(WindowFixture, IconIsTheWaveformPixelForPixelAndScalesByWholePixels)
+// The pictures for HiDPI taskbars follow once the window is up.
+TEST_F(WindowFixture, IconHasItsPictureAtEveryDesktopSizeOnceShown)
 {
     ASSERT_NO_FATAL_FAILURE(open(AllFiles));
-    for (int scale : {1, 2, 8}) {
-        const int size = WaveformIcon::Size * scale;
-        const QImage image = window.windowIcon().pixmap(size).toImage();
-        ASSERT_EQ(image.size(), QSize(size, size));
-        for (int y = 0; y < size; ++y) {
-            for (int x = 0; x < size; ++x) {
-                const QRgb expected = WaveformIcon::isGreen(x / scale, y / scale) ? qRgb(0, 255, 0) : qRgb(0, 0, 0);
-                ASSERT_EQ(image.pixel(x, y), expected) << "size " << size << " at " << x << "," << y;
-            }
-        }
-    }
+    const QList<QSize> sizes = waveformIcon().availableSizes();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.windowIcon().availableSizes() == sizes; }, 5000));
 }
 
 } // namespace

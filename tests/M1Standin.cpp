@@ -2,7 +2,9 @@
 // m1-record-<pid>.txt beside itself: its arguments, its working directory, its
 // process id, its open descriptors and whether its output is a terminal. What
 // it does next is read from m1-behaviour beside it: "exit N" ends with status
-// N, "wait" waits for a signal; without that file it ends at once with status 0.
+// N, "wait" waits for a signal, "crash" ends by a segmentation fault; without
+// that file it ends at once with status 0.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -41,5 +43,7 @@ int main(int argc, char *argv[])
     behaviour >> what >> status;
     if (what == "wait")
         ::pause();
+    if (what == "crash")
+        std::raise(SIGSEGV);
     return what == "exit" ? status : EXIT_SUCCESS;
 }

@@ -2,18 +2,24 @@
 #include "XvfbServer.h"
 #include "platform/qt/DesktopServices.h"
 #include "platform/qt/DetachedStart.h"
+#include "platform/qt/LauncherWindow.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <iterator>
@@ -23,6 +29,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -30,6 +37,35 @@ namespace {
 using ::testing::_;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+
+// A terminal with no window: it records its arguments in terminal-args
+// beside itself, then runs what follows -e.
+const QByteArray StandInTerminal = R"(#!/bin/sh
+printf '%s\n' "$@" > "${0%/*}/terminal-args"
+while [ $# -gt 0 ]; do
+    if [ "$1" = -e ]; then
+        shift
+        exec "$@"
+    fi
+    shift
+done
+exit 1
+)";
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator replaces malloc's; GCC ships no header for it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+// Bytes the program holds on the heap, as its allocator counts them.
+std::size_t heapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
 
 // What the stand-in emulator recorded about how it was started.
 struct Record
@@ -194,13 +230,19 @@ class FolderNames : public LaunchFixture, public ::testing::WithParamInterface<F
 {
 };
 
-TEST_P(FolderNames, StartTheEmulatorAndRunNothingElse)
+TEST_P(FolderNames, HoldTheEmulatorAndItsFilesAndRunNothingElse)
 {
     ASSERT_NO_FATAL_FAILURE(useFolder(QString::fromUtf8(GetParam().folder)));
+    ASSERT_TRUE(writeFile(m_folder + "/vf.zip"));
+    OfStruct buffer;
+    ASSERT_GE(DesktopServices(QStringList{m_folder}).ProbeFile("vf.zip", buffer, OfExist), 0);
+    EXPECT_EQ(QFile::decodeName(buffer.szPathName), m_folder + "/vf.zip");
+
     ASSERT_TRUE(start("m1.exe 2 9").started);
     const std::optional<Record> record = nextRecord();
     ASSERT_TRUE(record);
     EXPECT_EQ(record->args, QStringList({"2", "9"}));
+    EXPECT_EQ(record->workingDirectory, m_folder);
     EXPECT_FALSE(QFileInfo::exists(m_root.path() + "/pwned"));
     EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + "/pwned"));
 }
@@ -271,20 +313,42 @@ TEST_F(LaunchFixture, EmulatorOutlivesALauncherThatExitsAndHoldsNoneOfItsOutput)
     EXPECT_TRUE(isAlive(record->pid));
 }
 
-TEST_F(LaunchFixture, ManyStartsLeaveNoZombieAndNoDescriptor)
+// With an emulator in two of the folders searched, the first one found runs:
+// the one that the files were looked for beside.
+TEST_F(LaunchFixture, StartsTheFirstEmulatorFound)
 {
-    // The first start also sets up what every later one shares.
-    ASSERT_TRUE(start("m1.exe 0 1").started);
-    ASSERT_TRUE(nextRecord());
+    const QString later = m_root.path() + "/later";
+    ASSERT_TRUE(QDir().mkpath(later));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(M1_STANDIN), later + "/m1.exe"));
+    DesktopServices services({m_folder, later}, TerminalChoice({.terminal = terminal()}));
+    ASSERT_TRUE(services.StartProgram("m1.exe 0 1", SwShowNormal).started);
+    const std::optional<Record> record = nextRecord();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->workingDirectory, m_folder);
+    EXPECT_TRUE(QDir(later).entryList({QStringLiteral("m1-record-*.txt")}, QDir::Files).isEmpty());
+}
+
+TEST_F(LaunchFixture, ManyStartsLeaveNoZombieNoDescriptorAndLittleMemory)
+{
+    const auto recorded = [this] {
+        return QDir(m_folder).entryList({QStringLiteral("m1-record-*.txt")}, QDir::Files).size();
+    };
+    // The first starts fill the caches that every later one reuses.
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(start("m1.exe 0 1").started) << i;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorded() == 20; }, 20000));
     // The event loop reaps each terminal as it ends.
     ASSERT_TRUE(allChildrenReaped()) << childStates().constData();
     const int descriptors = openDescriptors();
-    for (int i = 0; i < 50; ++i)
+    const std::size_t heap = heapInUse();
+
+    for (int i = 20; i < 200; ++i)
         ASSERT_TRUE(start("m1.exe 0 1").started) << i;
-    for (int i = 0; i < 50; ++i)
-        ASSERT_TRUE(nextRecord()) << i;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorded() == 200; }, 20000));
     EXPECT_TRUE(allChildrenReaped()) << childStates().constData();
     EXPECT_EQ(openDescriptors(), descriptors);
+    // 180 starts may not keep more than a few hundred bytes each.
+    EXPECT_LT(heapInUse(), heap + 64 * 1024) << "heap grew from " << heap << " to " << heapInUse();
 }
 
 TEST_F(LaunchFixture, ProgramStartsWithEverySignalAtItsDefaultAndNoneBlocked)
@@ -460,6 +524,7 @@ INSTANTIATE_TEST_SUITE_P(DesktopServices, TerminalOutcome,
         // The stand-in ends as M1's wrapper does, with a failure, as no one
         // presses Enter; but M1 ran, and told its own story in its window.
         TerminalCase{"RunsM1ThatFails", {}, "exit 3", nullptr},
+        TerminalCase{"RunsM1ThatCrashes", {}, "crash", nullptr},
         // Like a terminal that asks a server of its own to open the window.
         TerminalCase{"HandsOverAndEndsWell", "#!/bin/sh\necho 'opening a window elsewhere' >&2\n", {}, nullptr},
         TerminalCase{"RejectsItsOptions",
@@ -469,6 +534,49 @@ INSTANTIATE_TEST_SUITE_P(DesktopServices, TerminalOutcome,
         TerminalCase{"Crashes", "#!/bin/sh\necho 'fake-terminal: cannot map memory' >&2\nkill -SEGV $$\n", {},
                      "ended (signal 11) before it could run M1:\r\rfake-terminal: cannot map memory"}),
     [](const auto &info) { return info.param.name; });
+
+// Fifty quick presses of Launch M1, each starting a terminal that fails a
+// second later: the failures come one box at a time, and the same failure
+// joins the box that says it.
+TEST_F(LaunchFixture, FiftyQuickPressesWithATerminalThatFailsLaterOpenOneBoxAtATime)
+{
+    for (const char *name : {"libz.dll", "vrracin.zip", "vf.zip", "DaytonaUSA_Soundroms.zip", "VirtuaCop.zip"})
+        ASSERT_TRUE(writeFile(m_folder + "/" + name));
+    ASSERT_TRUE(writeExecutable(terminal(), "#!/bin/sh\nsleep 1\necho 'terminal: cannot open a window' >&2\nexit 1\n"));
+    DesktopServices services({m_folder}, TerminalChoice({.terminal = terminal()}));
+    LauncherWindow window(services);
+    window.load();
+    window.show();
+
+    // Each box is read and closed once every terminal has failed and been heard of.
+    QStringList seen;
+    int mostOpenAtOnce = 0;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        mostOpenAtOnce = std::max(mostOpenAtOnce, int(std::count_if(windows.cbegin(), windows.cend(), [](QWidget *w) {
+                                                          return qobject_cast<QMessageBox *>(w) && w->isVisible();
+                                                      })));
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box && !allChildrenReaped())
+            return;
+        if (box) {
+            seen << box->windowTitle() + ": " + box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    watcher.start(10);
+    auto *start = window.findChild<QPushButton *>(QStringLiteral("Start"));
+    ASSERT_NE(start, nullptr);
+    for (int i = 0; i < 50; ++i)
+        QTest::keyClick(start, Qt::Key_Space);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty() && !QApplication::activeModalWidget(); }, 30000));
+    EXPECT_EQ(mostOpenAtOnce, 1);
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_THAT(seen[0].toStdString(), HasSubstr("Cannot start M1: "));
+    EXPECT_THAT(seen[0].toStdString(), HasSubstr("terminal: cannot open a window"));
+}
 
 // A terminal that cannot open its window, as xterm without an X server.
 const QByteArray FailingTerminal = "#!/bin/sh\necho 'fake-terminal: cannot open a window' >&2\nexit 1\n";

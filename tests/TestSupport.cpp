@@ -2,8 +2,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcessEnvironment>
 #include <QList>
+#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -54,11 +54,6 @@ QByteArray childStates()
     return states;
 }
 
-int zombieChildren()
-{
-    return int(childStates().count('Z'));
-}
-
 bool allChildrenReaped()
 {
     return QTest::qWaitFor([] { return childStates().isEmpty(); }, 10000);
@@ -67,29 +62,6 @@ bool allChildrenReaped()
 bool isAlive(pid_t pid)
 {
     return ::kill(pid, 0) == 0;
-}
-
-QString startOnXServer(QProcess &launcher, const QString &folder, const QString &display, const QString &title)
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display);
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    launcher.setProcessEnvironment(environment);
-    launcher.setWorkingDirectory(folder);
-    launcher.setProcessChannelMode(QProcess::MergedChannels);
-    launcher.start(QStringLiteral(CORVALEN), {});
-    if (!launcher.waitForStarted(10000))
-        return {};
-
-    QProcess search;
-    search.setProcessEnvironment(environment);
-    search.start(QStringLiteral("xdotool"), {"search", "--sync", "--onlyvisible", "--name", "^" + title + "$"});
-    if (!search.waitForFinished(30000) || search.exitCode() != 0) {
-        search.kill();
-        search.waitForFinished();
-        return {};
-    }
-    return QString::fromLatin1(search.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0);
 }
 
 EnvironmentChange::EnvironmentChange(std::initializer_list<std::pair<const char *, const char *>> changes)
@@ -112,18 +84,6 @@ EnvironmentChange::~EnvironmentChange()
             qunsetenv(saved.name);
     }
 }
-
-const QByteArray StandInTerminal = R"(#!/bin/sh
-printf '%s\n' "$@" > "${0%/*}/terminal-args"
-while [ $# -gt 0 ]; do
-    if [ "$1" = -e ]; then
-        shift
-        exec "$@"
-    fi
-    shift
-done
-exit 1
-)";
 
 bool readsEveryFile()
 {

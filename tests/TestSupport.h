@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QFileDevice>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -29,8 +28,6 @@ int openDescriptors();
 // The state of each child of this process, one letter each as ps shows it:
 // empty when every child has ended and been reaped.
 QByteArray childStates();
-// Children of this process that have ended but were not reaped.
-int zombieChildren();
 // Runs the event loop, which reaps the programs started as they end, until
 // every child of this process has ended and been reaped; false when some are
 // left after ten seconds.
@@ -55,12 +52,6 @@ bool readsEveryFile();
 // In that child, the folders that are full; elsewhere none.
 QStringList fullFolders();
 
-// Starts the built launcher in the folder on that X display, with Qt left to
-// choose its platform as on a desktop, and waits for its visible window of
-// exactly that title. Returns the window's id, or an empty string when it did
-// not appear within thirty seconds.
-QString startOnXServer(QProcess &launcher, const QString &folder, const QString &display, const QString &title);
-
 // Sets environment variables, or unsets them when given no value, for as long
 // as it lives.
 class EnvironmentChange
@@ -81,7 +72,3 @@ private:
     };
     std::vector<Saved> m_saved;
 };
-
-// A terminal with no window: it records its arguments in terminal-args
-// beside itself, then runs what follows -e.
-extern const QByteArray StandInTerminal;

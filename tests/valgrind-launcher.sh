@@ -5,12 +5,13 @@
 # window manager closes it. Fails on any memory error and on any definite leak
 # that the toolkit's suppressions do not cover.
 #
-# usage: valgrind-launcher.sh CORVALEN CLOSE_WINDOW SUPPRESSIONS
+# usage: valgrind-launcher.sh CORVALEN CLOSE_WINDOW SUPPRESSIONS WINDOW_CAPTION
 set -euo pipefail
 
 corvalen=$(realpath "$1")
 close_window=$(realpath "$2")
 suppressions=$(realpath "$3")
+caption=$4
 
 work=$(mktemp -d)
 xvfb_pid=
@@ -63,7 +64,7 @@ dismiss_message() {
 
 close_launcher() {
     local id
-    id=$(window_named "Corvalen 0.5 r2")
+    id=$(window_named "$caption")
     [ -n "$id" ] || { echo "the launcher's window did not appear"; return 1; }
     # Leave it idle a moment, as a user would look at it.
     sleep 1

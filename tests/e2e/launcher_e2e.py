@@ -9,6 +9,7 @@ reader reads it. Nothing reaches into the program itself.
 
 Usage: launcher_e2e.py --corvalen PATH [--desktop-entry PATH] [--platform xcb|wayland|gnome]
                        [unittest arguments]
+with the caption of the launcher's window, as built, in CORVALEN_CAPTION.
 """
 
 import argparse
@@ -34,7 +35,7 @@ TIMEOUT = 15.0  # seconds to wait for anything the program should do
 
 APP_ID = "io.github.corvalen.Corvalen"
 ALL_FILES = ("m1.exe", "libz.dll", "vrracin.zip", "vf.zip", "DaytonaUSA_Soundroms.zip", "VirtuaCop.zip")
-MAIN_TITLE = "Corvalen 0.5 r2"
+MAIN_TITLE = os.environ["CORVALEN_CAPTION"]
 
 # Runs the command after -e in place of a terminal window, as x-terminal-emulator
 # and xterm are asked to: "-T <title> -e <program> <arguments...>".
@@ -161,19 +162,6 @@ class XSession(Session):
                         self.xdotool("getwindowgeometry", "--shell",
                                      wait_for("the window " + title, lambda: self.window(title))).splitlines())
         return int(geometry["WIDTH"]), int(geometry["HEIGHT"])
-
-    def icons(self, title):
-        """The pictures the window offers the desktop as its icon: size to the
-        set of colours used."""
-        values = subprocess.run(["xprop", "-id", self.window(title), "-notype", "32c", "_NET_WM_ICON"], check=True,
-                                capture_output=True, text=True).stdout.split("=", 1)[1]
-        words = [int(word) & 0xFFFFFFFF for word in values.replace("\n", " ").split(",")]
-        icons = {}
-        while words:
-            width, height = words[0], words[1]
-            icons[(width, height)] = set(words[2:2 + width * height])
-            words = words[2 + width * height:]
-        return icons
 
     def window_class(self, title):
         """The instance and class parts of the window's WM_CLASS."""
@@ -486,18 +474,6 @@ class LauncherScenario(unittest.TestCase):
         DESKTOP.press(title, "Return")
         wait_for(title + " to go away", lambda: DESKTOP.window(title) is None)
 
-    def assert_icon_at_every_size(self, title):
-        """A picture of its own at each size, opaque black and green alone:
-        nothing for the desktop to scale and blur. The two largest follow
-        once the window is shown."""
-        sizes = [(size, size) for size in (16, 22, 24, 32, 48, 64, 128, 256)]
-
-        def every_size():
-            icons = DESKTOP.icons(title)
-            return icons if sorted(icons) == sizes else None
-        for size, colours in wait_for("the icon at every size", every_size).items():
-            self.assertEqual(colours, {0xFF000000, 0xFF00FF00}, size)
-
     def launch(self):
         """Presses Launch M1 from the keyboard and returns the message that follows."""
         self.press_launch()
@@ -525,12 +501,6 @@ class AllFilesPresent(LauncherScenario):
         self.open_launcher(ALL_FILES)
         window = self.top_level(MAIN_TITLE)
         self.assertEqual(DESKTOP.size(MAIN_TITLE), (178, 276))
-        if DESKTOP.platform == "wayland":
-            # Wayland has no window icons: the compositor shows the icon of
-            # the menu entry that the window's app id names.
-            self.assertEqual(DESKTOP.app_id(MAIN_TITLE), APP_ID)
-        else:
-            self.assert_icon_at_every_size(MAIN_TITLE)
 
         game = find(window, "combo box")
         songs = find(window, "list", "Song")

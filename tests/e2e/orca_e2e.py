@@ -8,6 +8,7 @@ blocks, so the log is read once Orca has ended, and each utterance is matched
 by its time to the step that caused it.
 
 Usage: orca_e2e.py --corvalen PATH [unittest arguments]
+with the caption of the launcher's window, as built, in CORVALEN_CAPTION.
 """
 
 import argparse
