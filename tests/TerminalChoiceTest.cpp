@@ -118,17 +118,17 @@ INSTANTIATE_TEST_SUITE_P(TerminalChoice, Choice,
         ChoiceCase{"Wezterm", {}, {"wezterm"}, "/usr/bin/wezterm", {"start", "--always-new-process", "--"}, {}},
         // None to be found.
         ChoiceCase{"NoneNamesThoseLookedForAndHowToGetOne", {"my-terminal", "KDE", {}, X}, {}, {}, {},
+                   "Install a terminal, such as gnome-terminal, konsole or xterm, or set TERMINAL to the one you use,"
+                   " then press Launch M1 again.\r\r"
                    "No terminal was found to run M1 in. Looked for my-terminal (TERMINAL), xdg-terminal-exec, "
                    "x-terminal-emulator, konsole, ptyxis, kgx, gnome-terminal, xfce4-terminal, mate-terminal, foot, "
-                   "kitty, alacritty, wezterm and xterm.\r\r"
-                   "Install a terminal, such as gnome-terminal, konsole or xterm, or set TERMINAL to the one you use."},
+                   "kitty, alacritty, wezterm and xterm."},
         ChoiceCase{"OnlyXtermsOnWaylandWithoutX", {{}, {}, Wayland, {}}, {"x-terminal-emulator->xterm", "xterm"}, {},
                    {},
                    "wezterm and xterm.\r\rx-terminal-emulator and xterm need an X server, and this Wayland session "
-                   "has none.\r\rInstall a terminal for Wayland, such as foot, gnome-terminal or konsole, or set "
-                   "TERMINAL to the one you use."},
+                   "has none."},
         ChoiceCase{"OnlyFootWithoutWayland", {{}, {}, {}, X}, {"foot"}, {}, {},
-                   "foot needs Wayland, and this session is not a Wayland one.\r\rInstall a terminal, such as"}),
+                   "wezterm and xterm.\r\rfoot needs Wayland, and this session is not a Wayland one."}),
     [](const auto &info) { return info.param.name; });
 
 } // namespace

@@ -155,16 +155,15 @@ TerminalCommand TerminalChoice::command(const QString &title, const QStringList 
     QStringList lookedFor = names;
     if (!m_environment.terminal.isEmpty())
         lookedFor.first() += QLatin1String(" (TERMINAL)");
-    std::string problem = "No terminal was found to run M1 in. Looked for " + listed(lookedFor).toStdString() + "."
-                        + CR + CR;
+    std::string problem = waylandWithoutX ? "Install a terminal for Wayland, such as foot, gnome-terminal or konsole,"
+                                          : "Install a terminal, such as gnome-terminal, konsole or xterm,";
+    problem += std::string(" or set TERMINAL to the one you use, then press Launch M1 again.") + CR + CR
+             + "No terminal was found to run M1 in. Looked for " + listed(lookedFor).toStdString() + ".";
     if (!lackingX.isEmpty())
-        problem += listed(lackingX).toStdString() + (lackingX.size() == 1 ? " needs" : " need")
-                 + " an X server, and this Wayland session has none." + CR + CR;
+        problem += std::string(2, CR) + listed(lackingX).toStdString() + (lackingX.size() == 1 ? " needs" : " need")
+                 + " an X server, and this Wayland session has none.";
     if (!lackingWayland.isEmpty())
-        problem += listed(lackingWayland).toStdString() + (lackingWayland.size() == 1 ? " needs" : " need")
-                 + " Wayland, and this session is not a Wayland one." + CR + CR;
-    problem += waylandWithoutX ? "Install a terminal for Wayland, such as foot, gnome-terminal or konsole,"
-                               : "Install a terminal, such as gnome-terminal, konsole or xterm,";
-    problem += " or set TERMINAL to the one you use.";
+        problem += std::string(2, CR) + listed(lackingWayland).toStdString()
+                 + (lackingWayland.size() == 1 ? " needs" : " need") + " Wayland, and this session is not a Wayland one.";
     return {{}, {}, problem};
 }

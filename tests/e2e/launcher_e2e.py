@@ -616,9 +616,9 @@ class XtermWithoutX(LauncherScenario):
     def test_xterm_is_not_offered_and_a_terminal_for_wayland_is_named(self):
         self.open_launcher(ALL_FILES, terminal=None)
         text = self.message_text(self.launch())
-        self.assertIn("x-terminal-emulator and xterm need an X server, and this Wayland session has none.\n\n"
-                      "Install a terminal for Wayland, such as foot, gnome-terminal or konsole, "
-                      "or set TERMINAL to the one you use.", text)
+        self.assertTrue(text.startswith("Install a terminal for Wayland, such as foot, gnome-terminal or konsole, "
+                                        "or set TERMINAL to the one you use, then press Launch M1 again.\n\n"), text)
+        self.assertIn("x-terminal-emulator and xterm need an X server, and this Wayland session has none.", text)
         self.dismiss_with_enter("Cannot start M1")
         self.assertFalse(os.path.exists(self.record))
 
