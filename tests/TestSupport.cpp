@@ -141,13 +141,23 @@ namespace {
     environment.insert(QStringLiteral("CORVALEN_FULL_FOLDERS"), folders.join(QLatin1Char(':')));
     environment.insert(QStringLiteral("TMPDIR"), QCoreApplication::applicationDirPath());
     // A file system with one inode, its root folder's, has room for nothing,
-    // whoever asks. Others need a user namespace to mount one.
+    // whoever asks. Others need a user namespace to mount one. A folder that
+    // holds this program, as /tmp does for a build made there, cannot be
+    // covered: it becomes read-only instead, where nothing can be made
+    // either, but for this program's own folder.
     QStringList arguments = {"--mount", "--propagation", "private"};
     if (::geteuid() != 0)
         arguments << QStringLiteral("--map-root-user");
     arguments << "--" << "/bin/sh" << "-c"
-              << "IFS=:; for folder in $CORVALEN_FULL_FOLDERS; do"
-                 " mount -t tmpfs -o size=4k,nr_inodes=1 corvalen-full \"$folder\" || exit 1; done; exec \"$@\""
+              << "own=$TMPDIR; IFS=:; for folder in $CORVALEN_FULL_FOLDERS; do\n"
+                 "    case $own/ in\n"
+                 "    \"$folder\"/*)\n"
+                 "        mount --bind \"$folder\" \"$folder\" && mount -o remount,bind,ro \"$folder\" &&\n"
+                 "            mount --bind \"$own\" \"$own\" && mount -o remount,bind,rw \"$own\" || exit 1 ;;\n"
+                 "    *) mount -t tmpfs -o size=4k,nr_inodes=1 corvalen-full \"$folder\" || exit 1 ;;\n"
+                 "    esac\n"
+                 "done\n"
+                 "exec \"$@\""
               << "sh";
     return rerun(QStringLiteral("unshare"), arguments, environment,
                  "with full file systems on " + folders.join(QStringLiteral(", ")).toStdString());

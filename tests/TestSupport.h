@@ -45,9 +45,9 @@ bool readsEveryFile();
 ::testing::AssertionResult rerunBoundByFilePermissions();
 // Runs the current test again in a child of this program with a mount
 // namespace of its own, where each of the folders is a file system with no
-// room left: nothing can be made in it, not even an empty folder. The child
-// keeps its own temporary files beside this program. Succeeds when the test
-// passes there.
+// room left, or read-only where it holds this program: nothing can be made in
+// it, not even an empty folder. The child keeps its own temporary files
+// beside this program. Succeeds when the test passes there.
 ::testing::AssertionResult rerunWithFullFolders(const QStringList &folders);
 // In that child, the folders that are full; elsewhere none.
 QStringList fullFolders();
