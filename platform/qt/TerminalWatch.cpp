@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -17,7 +18,7 @@ constexpr off_t ErrorOutputSize = 64 * 1024;
 // When the file is half full, the end of what it holds moves out of it.
 constexpr off_t MakeRoomAt = ErrorOutputSize / 2;
 // Enough for a terminal's last lines, which come last.
-constexpr qsizetype KeptOutput = 8 * 1024;
+constexpr std::size_t KeptOutput = 8 * 1024;
 constexpr int KeepUpIntervalMs = 100;
 
 int makeErrorOutput()
@@ -66,12 +67,12 @@ QString TerminalWatch::errorText() const
 QByteArray TerminalWatch::written() const
 {
     // The terminal writes where the file's offset, shared with its standard
-    // error, points.
+    // error, points; only the end of what it wrote is ever kept.
     const off_t length = isValid() ? ::lseek(m_errorOutput, 0, SEEK_CUR) : 0;
-    QByteArray text(qsizetype(std::max<off_t>(length, 0)), Qt::Uninitialized);
-    const ssize_t read = ::pread(m_errorOutput, text.data(), std::size_t(text.size()), 0);
-    text.truncate(qsizetype(std::max<ssize_t>(read, 0)));
-    return text;
+    std::array<char, KeptOutput> text;
+    const auto size = std::size_t(std::clamp<off_t>(length, 0, off_t(text.size())));
+    const ssize_t read = ::pread(m_errorOutput, text.data(), size, length - off_t(size));
+    return QByteArray(text.data(), qsizetype(std::max<ssize_t>(read, 0)));
 }
 
 void TerminalWatch::keepUp()
@@ -85,7 +86,7 @@ void TerminalWatch::keepUp()
     }
     if (!isValid() || ::lseek(m_errorOutput, 0, SEEK_CUR) < MakeRoomAt)
         return;
-    m_earlierOutput = (m_earlierOutput + written()).right(KeptOutput);
+    m_earlierOutput = (m_earlierOutput + written()).right(qsizetype(KeptOutput));
     // What the terminal writes between the read and this is lost, in the
     // middle of a flood.
     ::lseek(m_errorOutput, 0, SEEK_SET);

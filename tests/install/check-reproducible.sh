@@ -37,10 +37,13 @@ cmp "$first" "$second" || fail "two builds of the same sources differ"
 echo "Reproducible: $(basename "$first"), $(sha256sum < "$first" | cut -c1-16)"
 
 # Debian's hardening-check on the program as packaged: PIE, stack protector,
-# fortify, read-only relocations and immediate binding. Not control-flow
-# protection, which Debian 12 does not build its own packages with either.
+# read-only relocations and immediate binding. Not control-flow protection,
+# which Debian 12 does not build its own packages with either; nor fortify,
+# which finds no call left to check at run time (see the package's lintian
+# override).
 dpkg-deb --extract "$first" "$work/unpacked"
-report=$(hardening-check --nocfprotection "$work/unpacked/usr/bin/corvalen" 2>&1) || fail "hardening-check: $report"
+report=$(hardening-check --nocfprotection --nofortify "$work/unpacked/usr/bin/corvalen" 2>&1) \
+    || fail "hardening-check: $report"
 echo "$report"
 
 report=$(lintian --pedantic --fail-on error,warning,info,pedantic "$first" 2>&1) || fail "lintian: $report"
