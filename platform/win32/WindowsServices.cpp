@@ -173,31 +173,30 @@ std::string systemMessage(DWORD error)
 }
 
 // What the user is told when the emulator could not be started, found at
-// that path or not at all, and what to do about it.
+// that path or not at all: what to do about it first, then what went wrong.
 std::string startProblem(const std::string &program, const std::wstring &path, DWORD error)
 {
     const std::string newLine(1, CR);
     const std::string inLauncherFolder = "in the launcher's folder, where it is looked for first:" + newLine + "   "
                                          + fromWide(launcherFolder());
-    const std::string file = newLine + "   " + fromWide(path) + newLine + newLine;
+    const std::string file = ":" + newLine + "   " + fromWide(path);
     switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-        return program + " was not found." + newLine + newLine + "Put the M1 emulator back " + inLauncherFolder
-               + newLine + "then press Launch M1 again.";
+        return "Put the M1 emulator back " + inLauncherFolder + newLine + "then press Launch M1 again." + newLine
+               + newLine + program + " was not found.";
     case ERROR_BAD_EXE_FORMAT:
-        return program + " is not a program this version of Windows can run:" + file
-               + "Put the M1 emulator for Windows in its place, " + inLauncherFolder;
+        return "Put the M1 emulator for Windows in its place, " + inLauncherFolder + newLine + newLine + program
+               + " is not a program this version of Windows can run" + file;
     case ERROR_ACCESS_DENIED:
-        return program + " cannot be run: access is denied." + file
-               + "It may be blocked by the system. In File Explorer, open the file's Properties: if it says that"
-                 " the file came from another computer, tick Unblock and press OK. Check also that your antivirus"
-                 " program has not put it in quarantine or blocked it; then press Launch M1 again.";
+        return "In File Explorer, open the file's Properties: if it says that the file came from another computer,"
+               " tick Unblock and press OK. Check also that your antivirus program has not put it in quarantine or"
+               " blocked it; then press Launch M1 again."
+               + newLine + newLine + program + " cannot be run: access is denied. It may be blocked by the system" + file;
     default:
-        return program + " could not be started: " + systemMessage(error) + file
-               + "Wait a moment and press Launch M1 again. If this message comes back, put a fresh copy of the"
-                 " M1 emulator "
-               + inLauncherFolder;
+        return "Wait a moment and press Launch M1 again. If this message comes back, put a fresh copy of the M1"
+               " emulator "
+               + inLauncherFolder + newLine + newLine + program + " could not be started: " + systemMessage(error) + file;
     }
 }
 

@@ -421,8 +421,8 @@ class StartProblem : public WindowsServicesTest, public ::testing::WithParamInte
 {
 };
 
-// The report says what went wrong, with the file that was found, and what to
-// do: where to put the emulator, the launcher's folder, named in full.
+// The report says what to do first: where to put the emulator, the launcher's
+// folder, named in full; then what went wrong, with the file that was found.
 TEST_P(StartProblem, SaysWhatWentWrongAndWhatToDo)
 {
     const ProblemCase &c = GetParam();
@@ -444,11 +444,11 @@ TEST_P(StartProblem, SaysWhatWentWrongAndWhatToDo)
 
     EXPECT_FALSE(result.started);
     const std::string &problem = result.problem;
-    EXPECT_TRUE(problem.starts_with(program + c.says)) << problem;
+    EXPECT_TRUE(problem.starts_with(c.advice)) << problem;
+    EXPECT_NE(problem.find("\r\r" + program + c.says), std::string::npos) << problem;
     if (c.obstacle != Obstacle::Nothing) {
-        EXPECT_NE(problem.find("\r   " + fromWide(path.wstring()) + "\r\r"), std::string::npos) << problem;
+        EXPECT_TRUE(problem.ends_with(":\r   " + fromWide(path.wstring()))) << problem;
     }
-    EXPECT_NE(problem.find(c.advice), std::string::npos) << problem;
     EXPECT_NE(problem.find("in the launcher's folder, where it is looked for first:\r   "
                            + fromWide(TestFolder::programFolder().wstring())),
               std::string::npos)
@@ -458,7 +458,7 @@ TEST_P(StartProblem, SaysWhatWentWrongAndWhatToDo)
 INSTANTIATE_TEST_SUITE_P(
     Start, StartProblem,
     ::testing::Values(
-        ProblemCase{"Missing", Obstacle::Nothing, " was not found.\r\r",
+        ProblemCase{"Missing", Obstacle::Nothing, " was not found.",
                     "Put the M1 emulator back in the launcher's folder"},
         ProblemCase{"NotAProgram", Obstacle::NotAProgram, " is not a program this version of Windows can run:",
                     "Put the M1 emulator for Windows in its place"},
