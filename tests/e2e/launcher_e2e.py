@@ -236,14 +236,18 @@ class WaylandSession(Session):
 
     def titles(self):
         """The titles of the windows of every client."""
+        return [node["name"] for node in self.client_windows()]
+
+    def client_windows(self):
+        """The nodes of sway's tree that are windows of a client."""
         nodes = [json.loads(self.swaymsg("-t", "get_tree"))]
-        titles = []
+        windows = []
         while nodes:
             node = nodes.pop()
             if node.get("pid"):
-                titles.append(node["name"])
+                windows.append(node)
             nodes += node["nodes"] + node["floating_nodes"]
-        return titles
+        return windows
 
     def size(self, title):
         geometry = self.view(title)["geometry"]
@@ -663,9 +667,15 @@ class DesktopTerminals(LauncherScenario):
                 link = os.path.join(path, terminal)
                 os.symlink(shutil.which(terminal), link)
                 try:
+                    known = {window["id"] for window in DESKTOP.client_windows()}
                     self.launch_song(songs, launch, song)
                     record = os.path.join(self.folder, "song-%d" % song)
                     wait_for("M1 in " + terminal, lambda: os.path.exists(record))
+                    # A terminal may run its command before its window is up,
+                    # and the window takes the focus as it comes: the keys
+                    # for the next song wait for it.
+                    wait_for("the window of " + terminal,
+                             lambda: {window["id"] for window in DESKTOP.client_windows()} - known)
                     pid, *arguments, folder = read_file(record).splitlines()
                     self.assertEqual(arguments, ["0", str(song)])
                     self.assertEqual(folder, self.folder)
