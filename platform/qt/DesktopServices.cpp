@@ -2,6 +2,7 @@
 
 #include "launcher/Form1.h"
 #include "platform/qt/EmulatorCommand.h"
+#include "platform/qt/TerminalStart.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,13 @@ constexpr char CR = '\r';
 constexpr std::uint16_t ErrorFileNotFound = 2;
 // The bits of a message box style that choose its icon.
 constexpr unsigned IconMask = 0xF0;
+
+// Not every style breaks lines at a bare carriage return; all of them do at
+// a line feed.
+QString lines(const std::string &text)
+{
+    return QString::fromStdString(text).replace(QLatin1Char(CR), QLatin1Char('\n'));
+}
 
 // The folders, one to a line, indented.
 std::string folderList(const QStringList &folders)
@@ -68,17 +76,12 @@ void DesktopServices::ShowMessage(const std::string &text, const std::string &ti
         icon = QMessageBox::Information;
         break;
     }
-    // Not every style breaks lines at a bare carriage return; all of them do
-    // at a line feed.
-    QString lines = QString::fromStdString(text);
-    lines.replace(QLatin1Char(CR), QLatin1Char('\n'));
-
-    QMessageBox box(icon, QString::fromStdString(title), lines, QMessageBox::Ok);
+    QMessageBox box(icon, QString::fromStdString(title), lines(text), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     // The launcher ends after this message, and a user who opened it from
     // the menu has nowhere else to learn where its files go.
     if (title == MissingEssentialFileTitle)
-        box.setInformativeText(QString::fromStdString(essentialFileAdvice()).replace(QLatin1Char(CR), QLatin1Char('\n')));
+        box.setInformativeText(lines(essentialFileAdvice()));
     box.exec();
 }
 

@@ -3,7 +3,6 @@
 #include "platform/PlatformServices.h"
 #include "platform/qt/EmulatorFiles.h"
 #include "platform/qt/TerminalChoice.h"
-#include "platform/qt/TerminalStart.h"
 
 #include <QStringList>
 
