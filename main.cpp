@@ -1,6 +1,6 @@
-#include "platform/qt/DesktopServices.h"
-#include "platform/qt/LauncherApplication.h"
-#include "platform/qt/LauncherWindow.h"
+#include "platform/qt/launch/DesktopServices.h"
+#include "platform/qt/window/LauncherApplication.h"
+#include "platform/qt/window/LauncherWindow.h"
 
 int main(int argc, char *argv[])
 {

@@ -13,8 +13,8 @@
 // usage: corvalen-bench [--runs N]
 #include "FloorWindow.h"
 #include "MapWatcher.h"
-#include "platform/qt/DesktopServices.h"
-#include "platform/qt/LauncherWindow.h"
+#include "platform/qt/launch/DesktopServices.h"
+#include "platform/qt/window/LauncherWindow.h"
 
 #include <QApplication>
 #include <QComboBox>

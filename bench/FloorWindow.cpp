@@ -2,7 +2,7 @@
 
 #include "catalogue/GameEntry.h"
 #include "launcher/WindowLayout.h"
-#include "platform/qt/WindowIcon.h"
+#include "platform/qt/window/WindowIcon.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr char CR = '\r';
-
 // "(" + number + ")  " + text, the shape of every entry of both lists. Built by
 // appending, which also keeps GCC 12 at -O3 from a false -Wrestrict on "(" + string.
 std::string NumberedEntry(int number, const std::string &text)

@@ -7,7 +7,7 @@
 // <folder>/hicolor/scalable/apps/<icon name>.svg.
 
 #include "launcher/WaveformIcon.h"
-#include "platform/qt/WindowIcon.h"
+#include "platform/qt/window/WindowIcon.h"
 
 #include <QDir>
 #include <QFile>

@@ -15,6 +15,9 @@ inline constexpr unsigned MbIconError = 0x10;      // MB_ICONERROR: the stop ico
 inline constexpr unsigned MbIconInformation = 0x40; // MB_ICONINFORMATION: the information icon
 inline constexpr int SwShowNormal = 1;             // SW_SHOWNORMAL: normal size, activated
 
+// What breaks the lines of a message's text.
+inline constexpr char CR = '\r';
+
 // The emulator. It reads its library and its archives in its own folder, so
 // the probe looks for every other file in the folder where it finds this one.
 inline constexpr char EmulatorFileName[] = "m1.exe";

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/PlatformServices.h"
-#include "platform/qt/EmulatorFiles.h"
-#include "platform/qt/TerminalChoice.h"
+#include "platform/qt/launch/EmulatorFiles.h"
+#include "platform/qt/launch/TerminalChoice.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "launcher/Form1.h"
-#include "platform/qt/ComboBoxList.h"
-#include "platform/qt/ListWidgetList.h"
-#include "platform/qt/PushButtonControl.h"
+#include "platform/qt/window/ComboBoxList.h"
+#include "platform/qt/window/ListWidgetList.h"
+#include "platform/qt/window/PushButtonControl.h"
 
 #include <QWidget>
 

@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "platform/qt/TerminalWatch.h"
+#include "platform/qt/launch/TerminalWatch.h"
 
 #include <QDir>
 #include <QTemporaryDir>

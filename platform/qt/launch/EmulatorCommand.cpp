@@ -1,13 +1,12 @@
 #include "EmulatorCommand.h"
 
-#include "platform/qt/ExecutableKind.h"
+#include "platform/PlatformServices.h"
+#include "platform/qt/launch/ExecutableKind.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
-
-constexpr char CR = '\r';
 
 // What to install to run a Windows program of that kind. Debian's wine runs
 // 64-bit programs; 32-bit ones, such as M1's own releases, also need the

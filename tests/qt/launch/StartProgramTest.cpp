@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 #include "XvfbServer.h"
-#include "platform/qt/DesktopServices.h"
-#include "platform/qt/DetachedStart.h"
-#include "platform/qt/LauncherWindow.h"
+#include "platform/qt/launch/DesktopServices.h"
+#include "platform/qt/launch/DetachedStart.h"
+#include "platform/qt/window/LauncherWindow.h"
 
 #include <QApplication>
 #include <QDir>

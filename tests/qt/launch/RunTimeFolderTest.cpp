@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "platform/qt/RunTimeFolder.h"
+#include "platform/qt/launch/RunTimeFolder.h"
 
 #include <QDir>
 #include <QFile>

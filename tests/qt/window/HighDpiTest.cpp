@@ -3,7 +3,7 @@
 
 #include "FakePlatform.h"
 #include "launcher/WindowLayout.h"
-#include "platform/qt/LauncherWindow.h"
+#include "platform/qt/window/LauncherWindow.h"
 
 #include <QImage>
 #include <QLabel>

@@ -1,12 +1,12 @@
 #include "TerminalChoice.h"
 
+#include "platform/PlatformServices.h"
+
 #include <QFileInfo>
 #include <QHash>
 #include <QStandardPaths>
 
 namespace {
-
-constexpr char CR = '\r';
 
 // The options, from its manual, that tell a terminal to run the command that
 // follows them, a program and its arguments, in a window of the title that

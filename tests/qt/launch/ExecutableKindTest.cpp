@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "platform/qt/ExecutableKind.h"
+#include "platform/qt/launch/ExecutableKind.h"
 
 #include <QByteArray>
 #include <QTemporaryDir>

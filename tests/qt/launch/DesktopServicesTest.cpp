@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "platform/qt/DesktopServices.h"
+#include "platform/qt/launch/DesktopServices.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "platform/qt/TerminalChoice.h"
+#include "platform/qt/launch/TerminalChoice.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

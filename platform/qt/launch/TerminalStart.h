@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/qt/TerminalChoice.h"
+#include "platform/qt/launch/TerminalChoice.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,8 +2,8 @@
 #include "TestSupport.h"
 #include "XvfbServer.h"
 #include "launcher/WindowLayout.h"
-#include "platform/qt/LauncherWindow.h"
-#include "platform/qt/WindowIcon.h"
+#include "platform/qt/window/LauncherWindow.h"
+#include "platform/qt/window/WindowIcon.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>

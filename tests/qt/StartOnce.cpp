@@ -1,7 +1,7 @@
 // Starts the emulator once through the desktop services, as the launcher's
 // button does, and exits at once: tests use it to see what a started emulator
 // keeps of a launcher that has gone.
-#include "platform/qt/DesktopServices.h"
+#include "platform/qt/launch/DesktopServices.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/qt/RunTimeFolder.h"
+#include "platform/qt/launch/RunTimeFolder.h"
 
 #include <QByteArray>
 #include <QString>

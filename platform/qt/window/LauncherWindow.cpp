@@ -1,7 +1,7 @@
 #include "LauncherWindow.h"
 
 #include "launcher/WindowLayout.h"
-#include "platform/qt/WindowIcon.h"
+#include "platform/qt/window/WindowIcon.h"
 
 #include <QApplication>
 #include <QLabel>

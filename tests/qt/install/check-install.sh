@@ -77,7 +77,7 @@ lexgrog "$manual" | grep -q ': "corvalen - ' || fail "lexgrog finds no NAME sect
 
 # The licence in Debian's copyright format: the holder and the permission
 # text of LICENSE, each line indented by a space and an empty one a dot.
-licence=$(dirname "$0")/../../LICENSE
+licence=$(dirname "$0")/../../../LICENSE
 copyright=$prefix/share/doc/corvalen/copyright
 [ -f "$copyright" ] || fail "no copyright file $copyright"
 holder=$(sed -n 's/^Copyright (c) //p' "$licence")

@@ -1,6 +1,6 @@
 #include "LauncherApplication.h"
 
-#include "platform/qt/WaylandDecorations.h"
+#include "platform/qt/window/WaylandDecorations.h"
 
 bool LauncherApplication::s_throughXwayland = false;
 

@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "platform/qt/WaylandDecorations.h"
+#include "platform/qt/window/WaylandDecorations.h"
 
 #include <QFile>
 #include <QTemporaryDir>

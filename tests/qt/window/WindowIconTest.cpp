@@ -3,7 +3,7 @@
 // and the smaller icon the window starts with, of the sizes desktops draw.
 
 #include "launcher/WaveformIcon.h"
-#include "platform/qt/WindowIcon.h"
+#include "platform/qt/window/WindowIcon.h"
 
 #include <QImage>
 #include <QPixmap>

@@ -1,6 +1,6 @@
 #include "TerminalWatch.h"
 
-#include "platform/qt/LastLines.h"
+#include "platform/qt/launch/LastLines.h"
 
 #include <QFileInfo>
 

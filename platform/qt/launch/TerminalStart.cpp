@@ -1,15 +1,14 @@
 #include "TerminalStart.h"
 
-#include "platform/qt/DetachedStart.h"
-#include "platform/qt/TerminalWatch.h"
+#include "platform/PlatformServices.h"
+#include "platform/qt/launch/DetachedStart.h"
+#include "platform/qt/launch/TerminalWatch.h"
 
 #include <memory>
 
 #include <sys/wait.h>
 
 namespace {
-
-constexpr char CR = '\r';
 
 // Runs the command in the terminal, $0 with the arguments after $1, once it
 // has marked in $1 that the terminal got as far as running it. CTRL-C stops

@@ -1,4 +1,4 @@
-#include "platform/qt/LastLines.h"
+#include "platform/qt/launch/LastLines.h"
 
 #include <gtest/gtest.h>
 

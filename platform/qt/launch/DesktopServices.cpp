@@ -1,8 +1,8 @@
 #include "DesktopServices.h"
 
 #include "launcher/Form1.h"
-#include "platform/qt/EmulatorCommand.h"
-#include "platform/qt/TerminalStart.h"
+#include "platform/qt/launch/EmulatorCommand.h"
+#include "platform/qt/launch/TerminalStart.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr char CR = '\r';
 // The code a Windows probe records for a file that is not there.
 constexpr std::uint16_t ErrorFileNotFound = 2;
 // The bits of a message box style that choose its icon.

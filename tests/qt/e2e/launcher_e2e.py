@@ -30,7 +30,7 @@ import warnings
 CORVALEN = None
 DESKTOP_ENTRY = None  # the launcher's menu entry, as built
 # Starts an X server on a free display and says which, once it serves.
-START_XVFB = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "start-xvfb")
+START_XVFB = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "start-xvfb")
 TIMEOUT = 15.0  # seconds to wait for anything the program should do
 
 APP_ID = "io.github.corvalen.Corvalen"
