@@ -5,34 +5,35 @@
 #include <QFile>
 #include <QHash>
 
+#include <vector>
+
 namespace {
 
 struct Commands
 {
-    const char *install = "";
-    const char *installWine32 = "";
+    std::string install;
+    std::vector<std::string> installWine32;
 };
 
-// Debian's Wine runs 32-bit programs only with its i386 part, from a foreign
-// architecture. Fedora's and openSUSE's wine packages bring their 32-bit part
-// along, and Arch's runs 32-bit programs itself (WoW64), out of multilib.
-const Commands Apt{"sudo apt install",
-                   "sudo dpkg --add-architecture i386\r   sudo apt update\r   sudo apt install wine wine32:i386"};
-const Commands Dnf{"sudo dnf install"};
-const Commands Pacman{"sudo pacman -S"};
-const Commands Zypper{"sudo zypper install"};
-
 // The families by the IDs that os-release gives them, the system's own first,
-// then those it is like. Fedora's enterprise kin name themselves before
-// Fedora, and their repositories hold no Wine: they get words.
+// then those it is like; every openSUSE is like "opensuse". Fedora's
+// enterprise kin name themselves before Fedora, and their repositories hold
+// no Wine: they get words. Debian's Wine runs 32-bit programs only with its
+// i386 part, from a foreign architecture; Fedora's and openSUSE's wine
+// packages bring their 32-bit part along, and Arch's runs 32-bit programs
+// itself (WoW64), out of multilib.
 Commands commandsOf(const QStringList &ids)
 {
+    static const Commands Apt{"sudo apt install",
+                              {"sudo dpkg --add-architecture i386", "sudo apt update", "sudo apt install wine wine32:i386"}};
     static const QHash<QString, Commands> families = {
-        {QStringLiteral("debian"), Apt},         {QStringLiteral("ubuntu"), Apt},
-        {QStringLiteral("fedora"), Dnf},         {QStringLiteral("rhel"), {}},
-        {QStringLiteral("centos"), {}},          {QStringLiteral("arch"), Pacman},
-        {QStringLiteral("opensuse"), Zypper},    {QStringLiteral("opensuse-tumbleweed"), Zypper},
-        {QStringLiteral("opensuse-leap"), Zypper},
+        {QStringLiteral("debian"), Apt},
+        {QStringLiteral("ubuntu"), Apt},
+        {QStringLiteral("fedora"), {"sudo dnf install", {}}},
+        {QStringLiteral("rhel"), {}},
+        {QStringLiteral("centos"), {}},
+        {QStringLiteral("arch"), {"sudo pacman -S", {}}},
+        {QStringLiteral("opensuse"), {"sudo zypper install", {}}},
     };
     for (const QString &id : ids) {
         if (const auto family = families.constFind(id); family != families.cend())
@@ -67,13 +68,19 @@ QStringList systemIds(const QStringList &osReleaseFiles)
     return {};
 }
 
+// A command on a line of its own, indented, as the messages show commands.
+std::string commandLine(const std::string &command)
+{
+    return "   " + command + CR;
+}
+
 } // namespace
 
 SystemAdvice::SystemAdvice(const QStringList &osReleaseFiles)
 {
-    const Commands commands = commandsOf(systemIds(osReleaseFiles));
-    m_install = commands.install;
-    m_installWine32 = commands.installWine32;
+    Commands commands = commandsOf(systemIds(osReleaseFiles));
+    m_install = std::move(commands.install);
+    m_installWine32 = std::move(commands.installWine32);
 }
 
 std::string SystemAdvice::installWine(ExecutableKind kind) const
@@ -82,8 +89,10 @@ std::string SystemAdvice::installWine(ExecutableKind kind) const
     const std::string wine = part32 ? "Install Wine with its 32-bit part" : "Install Wine";
     if (m_install.empty())
         return wine + " with this system's package manager, then press Launch M1 again, or use a Linux build of M1.";
-    return wine + ", then press Launch M1 again:" + CR + "   " + (part32 ? m_installWine32 : m_install + " wine") + CR
-         + "or use a Linux build of M1.";
+    std::string commands;
+    for (const std::string &command : part32 ? m_installWine32 : std::vector<std::string>{m_install + " wine"})
+        commands += commandLine(command);
+    return wine + ", then press Launch M1 again:" + CR + commands + "or use a Linux build of M1.";
 }
 
 std::string SystemAdvice::installTerminal(bool waylandWithoutX) const
@@ -94,8 +103,8 @@ std::string SystemAdvice::installTerminal(bool waylandWithoutX) const
         return terminal
              + (waylandWithoutX ? ", such as foot, gnome-terminal or konsole," : ", such as gnome-terminal, konsole or xterm,")
              + " with this system's package manager, then press Launch M1 again, " + orSet;
-    return terminal + ", then press Launch M1 again:" + CR + "   " + m_install + (waylandWithoutX ? " foot" : " xterm")
-         + CR + orSet;
+    return terminal + ", then press Launch M1 again:" + CR + commandLine(m_install + (waylandWithoutX ? " foot" : " xterm"))
+         + orSet;
 }
 
 std::string SystemAdvice::chooseTerminal() const

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <string>
+#include <vector>
 
 // What to do, in the commands of the user's own distribution: the family it
 // belongs to, by the ID and ID_LIKE of its os-release, names its package
@@ -37,5 +38,5 @@ private:
     std::string m_install;
     // The commands that install Wine with its 32-bit part, where that takes
     // more than its package.
-    std::string m_installWine32;
+    std::vector<std::string> m_installWine32;
 };
