@@ -51,6 +51,8 @@ int DesktopServices::ProbeFile(const std::string &fileName, OfStruct &buffer, un
     buffer = OfStruct{};
     buffer.cBytes = sizeof(OfStruct);
     const QString name = QString::fromStdString(fileName);
+    if (name == QLatin1String(WindowsLibraryFileName) && m_files.foundLinuxBuild())
+        return 0;
     const QString path = name == QLatin1String(EmulatorFileName) ? m_files.locate(name)
                                                                  : m_files.locateBesideEmulator(name);
     if (path.isEmpty()) {
@@ -89,13 +91,14 @@ std::string DesktopServices::essentialFileAdvice() const
     const QString emulator = m_files.locate(QLatin1String(EmulatorFileName));
     if (!emulator.isEmpty()) {
         const std::string folder = QDir::toNativeSeparators(QFileInfo(emulator).absolutePath()).toStdString();
-        return "Put libz.dll in " + folder + ", beside m1.exe, then start Corvalen again." + CR + CR
+        return "Put libz.dll in " + folder + ", beside " + QFileInfo(emulator).fileName().toStdString()
+             + ", then start Corvalen again." + CR + CR
              + "M1 was found there, and reads its library and the game archives in its own folder alone.";
     }
-    return "Put m1.exe, libz.dll and the four game archives together in "
+    return "Put M1 (m1, a Linux build, or m1.exe and libz.dll, a Windows one) and the four game archives together in "
          + QDir::toNativeSeparators(EmulatorFiles::userDataFolder()).toStdString()
          + " (or make that a link to the folder that holds them), then start Corvalen again." + CR + CR
-         + "The launcher looked for m1.exe in:" + folderList(m_files.searchFolders());
+         + "The launcher looked for m1.exe and m1 in:" + folderList(m_files.searchFolders());
 }
 
 StartResult DesktopServices::StartProgram(const std::string &commandLine, int /*showState*/)
@@ -111,18 +114,20 @@ StartResult DesktopServices::StartProgram(const std::string &commandLine, int /*
     if (path.isEmpty()) {
         const std::string what = m_files.isFolderInSearchPath(name) ? shownName + " is a folder, not a program."
                                                                     : shownName + " was not found.";
-        return {false, "Put the M1 emulator back as " + shownName
-                           + " in the folder that holds its library and the game archives, then press Launch M1 again."
+        return {false, "Put the M1 emulator back as " + shownName + " (or " + LinuxEmulatorFileName
+                           + ", a Linux build) in the folder that holds the game archives, then press Launch M1 again."
                            + CR + CR + what + " The launcher looked for it in:" + folderList(m_files.searchFolders())};
     }
+    // The messages and the window's title name the file found.
+    const QString found = QFileInfo(path).fileName();
 
-    const EmulatorCommand emulator = emulatorCommand(path, shownName);
+    const EmulatorCommand emulator = emulatorCommand(path, found.toStdString());
     if (emulator.command.isEmpty())
         return {false, emulator.problem};
 
     // The emulator looks for its archives in its working directory, so it runs
     // in its own folder wherever the launcher was started from.
-    std::string problem = startInTerminal(m_terminals, QString::fromStdString(commandLine), emulator.command + words,
+    std::string problem = startInTerminal(m_terminals, (QStringList(found) + words).join(u' '), emulator.command + words,
                                           QFileInfo(path).absolutePath(), startFailureHandler());
     return {problem.empty(), std::move(problem)};
 }

@@ -2,27 +2,12 @@
 
 #include "platform/PlatformServices.h"
 #include "platform/qt/launch/ExecutableKind.h"
+#include "platform/qt/launch/SystemAdvice.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
-
-// What to install to run a Windows program of that kind. Debian's wine runs
-// 64-bit programs; 32-bit ones, such as M1's own releases, also need the
-// i386 part of Wine, from a foreign architecture.
-std::string wineAdvice(ExecutableKind kind)
-{
-    if (kind == ExecutableKind::WindowsX86)
-        return std::string("Install Wine with its 32-bit part, then press Launch M1 again:") + CR
-             + "   sudo dpkg --add-architecture i386" + CR
-             + "   sudo apt update" + CR
-             + "   sudo apt install wine wine32:i386" + CR
-             + "or use a Linux build of M1.";
-    return std::string("Install Wine, then press Launch M1 again:") + CR
-         + "   sudo apt install wine" + CR
-         + "or use a Linux build of M1.";
-}
 
 std::string windowsProgramName(ExecutableKind kind)
 {
@@ -51,7 +36,7 @@ EmulatorCommand emulatorCommand(const QString &path, const std::string &shownNam
     if (const ExecutableKind kind = executableKindOf(path); kind != ExecutableKind::NotWindows) {
         const QString wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
         if (wine.isEmpty())
-            return {{}, wineAdvice(kind) + CR + CR + shownName + " is " + windowsProgramName(kind)
+            return {{}, SystemAdvice().installWine(kind) + CR + CR + shownName + " is " + windowsProgramName(kind)
                             + ", and Wine is not installed to run it."};
         return {{wine, path}, {}};
     }

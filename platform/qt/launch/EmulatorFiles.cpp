@@ -1,6 +1,7 @@
 #include "EmulatorFiles.h"
 
 #include "platform/PlatformServices.h"
+#include "platform/qt/launch/ExecutableKind.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -62,8 +63,18 @@ QString EmulatorFiles::locate(const QString &fileName) const
         const QString path = QDir(folder).absoluteFilePath(fileName);
         if (isReadableRegularFile(path))
             return path;
+        const QString linuxBuild = QDir(folder).absoluteFilePath(QLatin1String(LinuxEmulatorFileName));
+        if (fileName == QLatin1String(EmulatorFileName) && isReadableRegularFile(linuxBuild)
+            && QFileInfo(linuxBuild).isExecutable())
+            return linuxBuild;
     }
     return {};
+}
+
+bool EmulatorFiles::foundLinuxBuild() const
+{
+    const QString emulator = locate(QLatin1String(EmulatorFileName));
+    return !emulator.isEmpty() && executableKindOf(emulator) == ExecutableKind::NotWindows;
 }
 
 QString EmulatorFiles::locateBesideEmulator(const QString &fileName) const

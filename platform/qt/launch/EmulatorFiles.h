@@ -3,6 +3,11 @@
 #include <QString>
 #include <QStringList>
 
+// What M1's Linux builds are called, which m1.exe beside them overrides, and
+// the library that its Windows builds alone read.
+inline constexpr char LinuxEmulatorFileName[] = "m1";
+inline constexpr char WindowsLibraryFileName[] = "libz.dll";
+
 // Where the emulator and the files it reads are. The emulator is looked for
 // by bare name in a list of folders, first match wins; it reads its library
 // and its archives in its own folder, so they are looked for there alone.
@@ -20,8 +25,11 @@ public:
     explicit EmulatorFiles(QStringList searchFolders);
 
     // The path of the first readable regular file of that name in the search
-    // folders, or an empty string.
+    // folders, or an empty string. The emulator is also found by the name of
+    // its Linux builds, if executable, where no m1.exe stands beside it.
     QString locate(const QString &fileName) const;
+    // Whether the emulator was found and is not a Windows program.
+    bool foundLinuxBuild() const;
     // The path of a readable regular file of that name in the folder where
     // locate finds the emulator, or an empty string.
     QString locateBesideEmulator(const QString &fileName) const;

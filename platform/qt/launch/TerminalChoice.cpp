@@ -1,6 +1,7 @@
 #include "TerminalChoice.h"
 
 #include "platform/PlatformServices.h"
+#include "platform/qt/launch/SystemAdvice.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -155,10 +156,8 @@ TerminalCommand TerminalChoice::command(const QString &title, const QStringList 
     QStringList lookedFor = names;
     if (!m_environment.terminal.isEmpty())
         lookedFor.first() += QLatin1String(" (TERMINAL)");
-    std::string problem = waylandWithoutX ? "Install a terminal for Wayland, such as foot, gnome-terminal or konsole,"
-                                          : "Install a terminal, such as gnome-terminal, konsole or xterm,";
-    problem += std::string(" or set TERMINAL to the one you use, then press Launch M1 again.") + CR + CR
-             + "No terminal was found to run M1 in. Looked for " + listed(lookedFor).toStdString() + ".";
+    std::string problem = SystemAdvice().installTerminal(waylandWithoutX) + CR + CR
+                        + "No terminal was found to run M1 in. Looked for " + listed(lookedFor).toStdString() + ".";
     if (!lackingX.isEmpty())
         problem += std::string(2, CR) + listed(lackingX).toStdString() + (lackingX.size() == 1 ? " needs" : " need")
                  + " an X server, and this Wayland session has none.";

@@ -2,6 +2,7 @@
 
 #include "platform/PlatformServices.h"
 #include "platform/qt/launch/DetachedStart.h"
+#include "platform/qt/launch/SystemAdvice.h"
 #include "platform/qt/launch/TerminalWatch.h"
 
 #include <memory>
@@ -25,18 +26,13 @@ const char *const TerminalScript =
     "printf '\\nM1 ended with exit status %s. Press Enter to close this window.' \"$status\"\n"
     "read -r answer\n";
 
-// What to do about a terminal that does not work, first in every report of one.
-const char *const ChooseAnotherTerminal =
-    "Set TERMINAL to a terminal that works on this desktop, for example with export TERMINAL=foot in ~/.profile,"
-    " then log in again.";
-
 std::string terminalFailure(const QString &terminal, int status, const QString &errorText)
 {
     const std::string how = WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
                                               : "signal " + std::to_string(WTERMSIG(status));
     QString said = errorText.isEmpty() ? QStringLiteral("(It wrote no error message.)") : errorText;
     said.replace(QLatin1Char('\n'), QLatin1Char(CR));
-    return ChooseAnotherTerminal + std::string(2, CR) + "The terminal " + terminal.toStdString() + " ended (" + how
+    return SystemAdvice().chooseTerminal() + std::string(2, CR) + "The terminal " + terminal.toStdString() + " ended (" + how
          + ") before it could run M1:" + CR + CR + said.toStdString();
 }
 
@@ -70,7 +66,7 @@ std::string startInTerminal(const TerminalChoice &terminals, const QString &titl
     const QString error = startDetached(terminal, chosen.arguments, workingDirectory,
                                         whenEnded ? watch->errorOutput() : -1, whenEnded);
     if (!error.isEmpty())
-        return ChooseAnotherTerminal + std::string(2, CR) + "The terminal " + terminal.toStdString()
+        return SystemAdvice().chooseTerminal() + std::string(2, CR) + "The terminal " + terminal.toStdString()
              + " could not be started: " + error.toStdString();
     return {};
 }

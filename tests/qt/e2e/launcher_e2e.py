@@ -400,14 +400,16 @@ class LauncherScenario(unittest.TestCase):
             contents = M1_STANDIN.format(record=self.record) if name == "m1.exe" else ""
             self.write(os.path.join(folder, name), contents)
 
-    def start_launcher(self, working_directory, choose_platform=False, terminal=TERMINAL_STANDIN,
+    def start_launcher(self, working_directory, choose_platform=False, terminal=TERMINAL_STANDIN, wrapper=(),
                        **environment_changes):
         """Starts the launcher. M1 is not looked for in the data folder of
         whoever runs the test, nor run in the terminal that person chose,
         unless the changes to its environment say so.
         terminal: the x-terminal-emulator's script, or None for the real xterm
         as both x-terminal-emulator and xterm, and no other terminal on the
-        PATH."""
+        PATH.
+        wrapper: a command that runs the launcher in its own process, given
+        after it."""
         self.helpers = helpers = tempfile.mkdtemp(prefix="helpers-", dir=FOLDER)
         if terminal is None:
             for name in ("x-terminal-emulator", "xterm"):
@@ -434,7 +436,7 @@ class LauncherScenario(unittest.TestCase):
             else:
                 environment[name] = value
         self.output = open(os.path.join(helpers, "launcher-output"), "w+")
-        self.launcher = subprocess.Popen([CORVALEN], cwd=working_directory, env=environment,
+        self.launcher = subprocess.Popen([*wrapper, CORVALEN], cwd=working_directory, env=environment,
                                          stdout=self.output, stderr=subprocess.STDOUT)
         self.addCleanup(self.close_launcher)
         self.application = wait_for("the launcher on the accessibility bus", self.find_application)
@@ -620,8 +622,7 @@ class XtermWithoutX(LauncherScenario):
     def test_xterm_is_not_offered_and_a_terminal_for_wayland_is_named(self):
         self.open_launcher(ALL_FILES, terminal=None)
         text = self.message_text(self.launch())
-        self.assertTrue(text.startswith("Install a terminal for Wayland, such as foot, gnome-terminal or konsole, "
-                                        "or set TERMINAL to the one you use, then press Launch M1 again.\n\n"), text)
+        self.assertTrue(text.startswith("Install a terminal for Wayland"), text)
         self.assertIn("x-terminal-emulator and xterm need an X server, and this Wayland session has none.", text)
         self.dismiss_with_enter("Cannot start M1")
         self.assertFalse(os.path.exists(self.record))
@@ -712,12 +713,47 @@ class EmulatorMissing(LauncherScenario):
         # The message as it must read, then where the files go.
         message, advice = self.message_text(box).split("\n", 1)
         self.assertEqual(message, "M1.exe not found")
-        self.assertTrue(advice.startswith("Put m1.exe, libz.dll and the four game archives together in "), advice)
+        self.assertTrue(advice.startswith("Put M1 (m1, a Linux build, or m1.exe and libz.dll, a Windows one) and the "
+                                          "four game archives together in "), advice)
         self.assertIsNone(DESKTOP.window(MAIN_TITLE))
         self.assertEqual([window.name for window in children(self.application)], ["Missing essential file"])
 
         self.dismiss_with_enter("Missing essential file")
         self.assertEqual(self.launcher.wait(TIMEOUT), 1)
+
+
+class AdviceOfTheSystem(LauncherScenario):
+    """The advice in the box is in the commands of the user's own system: here
+    Fedora's, whose os-release the launcher reads in a mount namespace of its
+    own, where it lies over this machine's."""
+
+    OS_RELEASE = 'NAME="Fedora Linux"\nID=fedora\nVERSION_ID=41\n'
+
+    def test_a_windows_build_without_wine_is_told_fedoras_command(self):
+        if os.geteuid() != 0:
+            self.skipTest("only root may mount an os-release over the machine's own")
+        self.folder = tempfile.mkdtemp(prefix="launch-", dir=FOLDER)
+        self.put_files(self.folder, ALL_FILES)
+        # A 32-bit Windows build as far as its headers tell: the DOS header,
+        # pointing at the PE header just after it, and the i386 machine.
+        header = bytearray(0x40)
+        header[0:2], header[0x3c] = b"MZ", 0x40
+        with open(os.path.join(self.folder, "m1.exe"), "wb") as m1:
+            m1.write(bytes(header) + b"PE\0\0" + (0x14c).to_bytes(2, "little"))
+        os_release = os.path.join(self.folder, "os-release")
+        self.write(os_release, self.OS_RELEASE)
+        # No Wine on the PATH.
+        self.start_launcher(self.folder, PATH=tempfile.mkdtemp(prefix="path-", dir=FOLDER), wrapper=(
+            shutil.which("unshare"), "--mount", "--propagation", "private", "--", "/bin/sh", "-c",
+            shutil.which("mount") + ' --bind "$0" /etc/os-release && exec "$@"', os_release))
+
+        text = self.message_text(self.launch())
+        self.assertEqual(text, "Install Wine, then press Launch M1 again:\n"
+                               "   sudo dnf install wine\n"
+                               "or use a Linux build of M1.\n\n"
+                               "m1.exe is a 32-bit Windows program, and Wine is not installed to run it.")
+        self.dismiss_with_enter("Cannot start M1")
+        self.assertIsNone(self.launcher.poll())
 
 
 class WindowOnTheDesktop(LauncherScenario):

@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
-# Installs the build into a temporary prefix, as a user or a package does,
-# and checks what lands there with the desktop's own validators.
+# Installs the build as a packager of any distribution does, into /usr under
+# a DESTDIR, and checks what lands there with the desktop's own validators,
+# and that none of Debian's own files does.
 # Usage: check-install.sh <build folder> <application id>
 set -euo pipefail
 build=$1
 id=$2
 
-prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+prefix=$root/usr
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-cmake --install "$build" --prefix "$prefix" > /dev/null
+DESTDIR=$root cmake --install "$build" --prefix /usr > /dev/null
 [ -x "$prefix/bin/corvalen" ] || fail "bin/corvalen is not installed"
+
+# The licence as it is, where most systems keep licences; nothing of Debian's.
+licence=$(dirname "$0")/../../../LICENSE
+cmp -s "$licence" "$prefix/share/licenses/corvalen/LICENSE" || fail "share/licenses/corvalen/LICENSE is not LICENSE"
+debian=$(cd "$root" && find . -path '*/lintian/*' -o -path '*/doc/corvalen/*')
+[ -z "$debian" ] || fail "Debian's own files installed: $debian"
 
 # The menu entry: valid, with no hint either, and pointing at the program
 # and the icon by their installed names.
@@ -75,14 +83,4 @@ warnings=$(MANWIDTH=80 man --warnings -l "$manual" 2>&1 > /dev/null) || fail "ma
 [ -z "$warnings" ] || fail "man --warnings: $warnings"
 lexgrog "$manual" | grep -q ': "corvalen - ' || fail "lexgrog finds no NAME section: $(lexgrog "$manual")"
 
-# The licence in Debian's copyright format: the holder and the permission
-# text of LICENSE, each line indented by a space and an empty one a dot.
-licence=$(dirname "$0")/../../../LICENSE
-copyright=$prefix/share/doc/corvalen/copyright
-[ -f "$copyright" ] || fail "no copyright file $copyright"
-holder=$(sed -n 's/^Copyright (c) //p' "$licence")
-grep -qx "Copyright: $holder" "$copyright" || fail "the copyright file does not name $holder"
-diff <(sed -n '/^Permission/,$p' "$licence") \
-     <(sed -n '/^License: Expat$/,$p' "$copyright" | tail -n +2 | sed 's/^ //; s/^\.$//') \
-    || fail "the licence text in the copyright file is not that of LICENSE"
 echo "installed and valid: $prefix"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes the Debian package as a packager does (cpack -G DEB in the build
 # folder) and checks that its dependencies came from the program's libraries,
-# that it holds what an installation holds under one version, and that
-# lintian finds nothing wrong with it.
+# that it holds what an installation holds under one version, with Debian's
+# own files and the licence in Debian's format, and that lintian finds
+# nothing wrong with it.
 # Usage: check-package.sh <build folder> <application id>
 set -euo pipefail
 build=$1
@@ -26,7 +27,8 @@ done
 contents=$(dpkg-deb --contents "$package" | awk '{print $6}')
 for file in ./usr/bin/corvalen ./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml \
             ./usr/share/icons/hicolor/256x256/apps/$id.png ./usr/share/icons/hicolor/scalable/apps/$id.svg \
-            ./usr/share/man/man1/corvalen.1.gz ./usr/share/doc/corvalen/copyright ./usr/share/doc/corvalen/changelog.gz; do
+            ./usr/share/man/man1/corvalen.1.gz ./usr/share/doc/corvalen/copyright ./usr/share/doc/corvalen/changelog.gz \
+            ./usr/share/lintian/overrides/corvalen; do
     grep -qx "$file" <<< "$contents" || fail "$file missing from the package"
 done
 
@@ -40,6 +42,17 @@ grep -q "<release version=\"$version\"" "$unpacked/usr/share/metainfo/$id.metain
 gunzip -c "$unpacked/usr/share/doc/corvalen/changelog.gz" > "$output/changelog"
 logged=$(dpkg-parsechangelog -l "$output/changelog" -S Version)
 [ "$logged" = "$version" ] || fail "the changelog's latest entry is $logged, the package $version"
+
+# The licence in Debian's copyright format: the holder and the permission
+# text of LICENSE, each line indented by a space and an empty one a dot.
+licence=$(dirname "$0")/../../../LICENSE
+copyright=$unpacked/usr/share/doc/corvalen/copyright
+holder=$(sed -n 's/^Copyright (c) //p' "$licence")
+grep -qx "Copyright: $holder" "$copyright" || fail "the copyright file does not name $holder"
+diff <(sed -n '/^Permission/,$p' "$licence") \
+     <(sed -n '/^License: Expat$/,$p' "$copyright" | tail -n +2 | sed 's/^ //; s/^\.$//') \
+    || fail "the licence text in the copyright file is not that of LICENSE"
+[ ! -e "$unpacked/usr/share/licenses" ] || fail "the package holds a licence besides its copyright file"
 
 # As Debian's archive checks packages: no error and no warning. Information
 # tags, such as hardening hints, may stay.

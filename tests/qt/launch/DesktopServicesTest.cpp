@@ -151,7 +151,7 @@ TEST_F(ProbeFixture, FallsBackToTheWorkingDirectory)
 // earlier in the search does not count.
 TEST_F(ProbeFixture, FindsEveryOtherFileBesideTheEmulatorOnly)
 {
-    ASSERT_TRUE(writeFile(workingFolder() + "/m1.exe"));
+    ASSERT_TRUE(writeFile(workingFolder() + "/m1.exe", "MZ"));
     ASSERT_TRUE(writeFile(programFolder() + "/libz.dll"));
     ASSERT_TRUE(writeFile(programFolder() + "/vf.zip"));
     ASSERT_TRUE(writeFile(workingFolder() + "/vf.zip"));
@@ -327,15 +327,16 @@ TEST_F(ProbeFixture, MissingEmulatorSaysWhereTheFilesGoAndWhereItLooked)
                                         DesktopServices({programFolder(), workingFolder()}));
     EXPECT_EQ(seen.text, "M1.exe not found");
     EXPECT_EQ(seen.informativeText,
-              "Put m1.exe, libz.dll and the four game archives together in " + EmulatorFiles::userDataFolder()
+              "Put M1 (m1, a Linux build, or m1.exe and libz.dll, a Windows one) and the four game archives together in "
+                  + EmulatorFiles::userDataFolder()
                   + " (or make that a link to the folder that holds them), then start Corvalen again.\n\n"
-                    "The launcher looked for m1.exe in:\n   "
+                    "The launcher looked for m1.exe and m1 in:\n   "
                   + programFolder() + "\n   " + workingFolder());
 }
 
 TEST_F(ProbeFixture, MissingLibrarySaysToPutItBesideTheEmulator)
 {
-    ASSERT_TRUE(writeFile(workingFolder() + "/m1.exe"));
+    ASSERT_TRUE(writeFile(workingFolder() + "/m1.exe", "MZ"));
     const SeenBox seen = showAndDismiss("libz.dll not found", "Missing essential file", MbOk | MbIconError,
                                         DesktopServices({programFolder(), workingFolder()}));
     EXPECT_EQ(seen.text, "libz.dll not found");

@@ -117,10 +117,8 @@ INSTANTIATE_TEST_SUITE_P(TerminalChoice, Choice,
         ChoiceCase{"Alacritty", {}, {"alacritty"}, "/usr/bin/alacritty", {"--title", Title, "-e"}, {}},
         ChoiceCase{"Wezterm", {}, {"wezterm"}, "/usr/bin/wezterm", {"start", "--always-new-process", "--"}, {}},
         // None to be found.
-        ChoiceCase{"NoneNamesThoseLookedForAndHowToGetOne", {"my-terminal", "KDE", {}, X}, {}, {}, {},
-                   "Install a terminal, such as gnome-terminal, konsole or xterm, or set TERMINAL to the one you use,"
-                   " then press Launch M1 again.\r\r"
-                   "No terminal was found to run M1 in. Looked for my-terminal (TERMINAL), xdg-terminal-exec, "
+        ChoiceCase{"NoneNamesThoseLookedFor", {"my-terminal", "KDE", {}, X}, {}, {}, {},
+                   "\r\rNo terminal was found to run M1 in. Looked for my-terminal (TERMINAL), xdg-terminal-exec, "
                    "x-terminal-emulator, konsole, ptyxis, kgx, gnome-terminal, xfce4-terminal, mate-terminal, foot, "
                    "kitty, alacritty, wezterm and xterm."},
         ChoiceCase{"OnlyXtermsOnWaylandWithoutX", {{}, {}, Wayland, {}}, {"x-terminal-emulator->xterm", "xterm"}, {},
