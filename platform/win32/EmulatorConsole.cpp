@@ -83,8 +83,8 @@ void waitForKey()
 }
 
 // Runs the emulator in a console of the keeper's own and waits for it; tells
-// the launcher through the event once it runs. Returns the emulator's exit
-// status, or the Windows error that kept it from starting.
+// the launcher through the event once it runs. Returns the Windows error that
+// kept it from starting, if one did.
 DWORD keepConsole(HANDLE started, std::wstring commandLine)
 {
     if (!AllocConsole())
@@ -134,14 +134,16 @@ DWORD keepConsole(HANDLE started, std::wstring commandLine)
     WaitForSingleObject(emulator.get(), INFINITE);
     DWORD status = 0;
     GetExitCodeProcess(emulator.get(), &status);
-    // Ended well, or stopped as Windows stops a console program at CTRL-C.
-    if (status == 0 || status == STATUS_CONTROL_C_EXIT)
-        return status;
-
-    FlushConsoleInputBuffer(GetStdHandle(STD_INPUT_HANDLE));
-    write(L"\r\nM1 ended with exit code " + exitCodeText(status) + L". Press any key to close this window.");
-    waitForKey();
-    return status;
+    // Unless it ended well, or was stopped as Windows stops a console
+    // program at CTRL-C.
+    if (status != 0 && status != STATUS_CONTROL_C_EXIT) {
+        FlushConsoleInputBuffer(GetStdHandle(STD_INPUT_HANDLE));
+        write(L"\r\nM1 ended with exit code " + exitCodeText(status) + L". Press any key to close this window.");
+        waitForKey();
+    }
+    // The keeper itself ends well, as it is meant to: a terminal that keeps
+    // its window open after a failure (Windows Terminal can) closes it too.
+    return ERROR_SUCCESS;
 }
 
 } // namespace
