@@ -93,7 +93,8 @@ public:
         CloseHandle(input);
     }
 
-    // CTRL-C reaches every program on the console: this one lets it pass.
+    // CTRL-C reaches every program on the console, this one too, which
+    // ignores it.
     static void pressCtrlC() { GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0); }
 
 private:
@@ -135,10 +136,10 @@ protected:
     WindowsServices services;
 };
 
-// The emulator runs as the child of a keeper, the two alone on a console of
-// their own. The console stays, with the emulator's last words and a line
-// about its end, until a key is pressed, only when it fails; it closes when
-// the emulator ends well, is stopped with CTRL-C or its window is closed, and
+// The emulator shares a console of its own with its keeper alone. The
+// console stays, with the emulator's last words and a line about its end,
+// until a key is pressed, only when the emulator fails; it closes when the
+// emulator ends well, is stopped with CTRL-C or its window is closed, and
 // then nothing is left running.
 TEST_P(EmulatorConsole, StaysOpenUntilAKeyOnlyWhenTheEmulatorFails)
 {
@@ -169,6 +170,7 @@ TEST_P(EmulatorConsole, StaysOpenUntilAKeyOnlyWhenTheEmulatorFails)
     } endedAtLast{keeper.get()};
 
     if (c.stop != Stop::None) {
+        ASSERT_TRUE(standIn);
         SharedConsole console(onConsole[1]);
         ASSERT_TRUE(console.attached());
         ASSERT_TRUE(eventually([&] { return console.text().find(L"Stand-in M1: playing.") != std::wstring::npos; }));
