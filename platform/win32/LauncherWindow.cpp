@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 // Twips become pixels through the DPI of the window's monitor, so the layout
@@ -46,32 +47,32 @@ std::wstring scalableFace(const char *family)
     return face == L"MS Sans Serif" ? L"Microsoft Sans Serif" : face;
 }
 
-HFONT makeFont(const WindowLayout::FontSpec &wanted, UINT dpi)
+UniqueFont makeFont(const WindowLayout::FontSpec &wanted, UINT dpi)
 {
     // A negative height asks for the character height, as point sizes mean.
     const int height = -static_cast<int>(std::lround(wanted.pointSize * dpi / 72.0));
-    return CreateFontW(height, 0, 0, 0, wanted.weight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_TT_ONLY_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
-                       scalableFace(wanted.family).c_str());
+    return UniqueFont(CreateFontW(height, 0, 0, 0, wanted.weight, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                                  OUT_TT_ONLY_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
+                                  scalableFace(wanted.family).c_str()));
 }
 
 // The lists use the system's message font, the one the user's settings
 // give dialogs, at the window's DPI.
-HFONT makeListFont(UINT dpi)
+UniqueFont makeListFont(UINT dpi)
 {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
     SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi);
-    return CreateFontIndirectW(&metrics.lfMessageFont);
+    return UniqueFont(CreateFontIndirectW(&metrics.lfMessageFont));
 }
 
 // The program's icon at the size Windows draws this kind of icon (SM_CXICON
 // or SM_CXSMICON) at that DPI, from the picture drawn for that size.
-HICON loadIcon(int sizeMetric, UINT dpi)
+UniqueIcon loadIcon(int sizeMetric, UINT dpi)
 {
     const int size = GetSystemMetricsForDpi(sizeMetric, dpi);
-    return static_cast<HICON>(
-        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(CORVALEN_ICON), IMAGE_ICON, size, size, 0));
+    return UniqueIcon(static_cast<HICON>(
+        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(CORVALEN_ICON), IMAGE_ICON, size, size, 0)));
 }
 
 struct DialogControl
@@ -158,11 +159,6 @@ LauncherWindow::~LauncherWindow()
 {
     if (IsWindow(m_window))
         DestroyWindow(m_window);
-    DeleteObject(m_listFont);
-    DeleteObject(m_buttonFont);
-    DeleteObject(m_labelFont);
-    DestroyIcon(m_bigIcon);
-    DestroyIcon(m_smallIcon);
 }
 
 HWND LauncherWindow::createDialog()
@@ -181,15 +177,15 @@ HWND LauncherWindow::createDialog()
 
 void LauncherWindow::applyDpi(HWND window, UINT dpi)
 {
-    const HFONT previousFonts[] = {m_listFont, m_buttonFont, m_labelFont};
-    const HICON previousIcons[] = {m_bigIcon, m_smallIcon};
-    m_listFont = makeListFont(dpi);
-    m_buttonFont = makeFont(WindowLayout::ButtonFont, dpi);
-    m_labelFont = makeFont(WindowLayout::LabelFont, dpi);
-    m_bigIcon = loadIcon(SM_CXICON, dpi);
-    m_smallIcon = loadIcon(SM_CXSMICON, dpi);
-    SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_bigIcon));
-    SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon));
+    // The window and its controls draw with the previous fonts and icons
+    // until they have the new ones; these go at the end.
+    const UniqueFont previousFonts[] = {std::exchange(m_listFont, makeListFont(dpi)),
+                                        std::exchange(m_buttonFont, makeFont(WindowLayout::ButtonFont, dpi)),
+                                        std::exchange(m_labelFont, makeFont(WindowLayout::LabelFont, dpi))};
+    const UniqueIcon previousIcons[] = {std::exchange(m_bigIcon, loadIcon(SM_CXICON, dpi)),
+                                        std::exchange(m_smallIcon, loadIcon(SM_CXSMICON, dpi))};
+    SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_bigIcon.get()));
+    SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon.get()));
 
     const auto place = [window, pixelsPerInch = int(dpi)](int id, const WindowLayout::TwipsRect &rect, HFONT font,
                                                           int openRows = 0) {
@@ -200,22 +196,15 @@ void LauncherWindow::applyDpi(HWND window, UINT dpi)
                      toPixels(rect.width, pixelsPerInch), toPixels(rect.height, pixelsPerInch) * (1 + openRows),
                      SWP_NOZORDER | SWP_NOACTIVATE);
     };
-    place(ComboSongId, WindowLayout::ComboSong, m_listFont);
-    place(StartId, WindowLayout::Start, m_buttonFont);
+    place(ComboSongId, WindowLayout::ComboSong, m_listFont.get());
+    place(StartId, WindowLayout::Start, m_buttonFont.get());
     // A drop-down list's height includes its open list: room for the four
     // games and more.
-    place(ComboGameId, WindowLayout::ComboGame, m_listFont, 6);
-    place(Label4Id, WindowLayout::Label4, m_labelFont);
-    place(Label3Id, WindowLayout::Label3, m_labelFont);
-    place(Label2Id, WindowLayout::Label2, m_labelFont);
-    place(Label1Id, WindowLayout::Label1, m_labelFont);
-
-    for (const HFONT font : previousFonts)
-        if (font)
-            DeleteObject(font);
-    for (const HICON icon : previousIcons)
-        if (icon)
-            DestroyIcon(icon);
+    place(ComboGameId, WindowLayout::ComboGame, m_listFont.get(), 6);
+    place(Label4Id, WindowLayout::Label4, m_labelFont.get());
+    place(Label3Id, WindowLayout::Label3, m_labelFont.get());
+    place(Label2Id, WindowLayout::Label2, m_labelFont.get());
+    place(Label1Id, WindowLayout::Label1, m_labelFont.get());
 }
 
 void LauncherWindow::load()

@@ -5,6 +5,7 @@
 #include "platform/win32/ButtonControl.h"
 #include "platform/win32/DropDownList.h"
 #include "platform/win32/ListBoxList.h"
+#include "platform/win32/UniqueHandle.h"
 
 #include <windows.h>
 
@@ -59,11 +60,12 @@ private:
     // per inch.
     void applyDpi(HWND window, UINT dpi);
 
-    HFONT m_listFont = nullptr;
-    HFONT m_buttonFont = nullptr;
-    HFONT m_labelFont = nullptr;
-    HICON m_bigIcon = nullptr;
-    HICON m_smallIcon = nullptr;
+    // Before the window, so that they outlive it and its controls.
+    UniqueFont m_listFont;
+    UniqueFont m_buttonFont;
+    UniqueFont m_labelFont;
+    UniqueIcon m_bigIcon;
+    UniqueIcon m_smallIcon;
 
     // Members from here on are created in this order, each from the ones
     // before it.

@@ -1,8 +1,12 @@
 #include "WindowsServices.h"
 
-#include "TextConversion.h"
+#include "launcher/Form1.h"
+#include "platform/win32/EmulatorConsole.h"
+#include "platform/win32/TextConversion.h"
 
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -77,10 +81,16 @@ std::vector<std::wstring> systemFolders()
     return folders;
 }
 
+// The launcher's own program file.
+std::wstring launcherPath()
+{
+    return filledText([](wchar_t *text, DWORD size) { return GetModuleFileNameW(nullptr, text, size); });
+}
+
 // The launcher's own folder, where OpenFile looks for a bare name first.
 std::wstring launcherFolder()
 {
-    return folderOf(filledText([](wchar_t *text, DWORD size) { return GetModuleFileNameW(nullptr, text, size); }));
+    return folderOf(launcherPath());
 }
 
 // The folders in which OpenFile looks for a bare name, in its order.
@@ -200,6 +210,48 @@ std::string startProblem(const std::string &program, const std::wstring &path, D
     }
 }
 
+// What to do about a missing emulator or library, with the folders named in
+// full: the launcher ends after this message, and a user who opened it from
+// File Explorer has nowhere else to learn where its files go.
+std::wstring essentialFileAdvice()
+{
+    const std::wstring self = launcherPath();
+    const std::wstring launcher = folderOf(self);
+    const std::wstring holdsLauncher = L"the folder that holds " + self.substr(self.find_last_of(L"\\/") + 1);
+    const std::wstring emulator = findFile(toWide(EmulatorFileName));
+    if (emulator.empty())
+        return L"Put m1.exe, libz.dll and the four game archives together in " + holdsLauncher + L":\n   " + launcher
+               + L"\nthen start Corvalen again.\n\nCorvalen looks for m1.exe there first, then in the folder it was"
+                 L" started from, the Windows folders and the folders on PATH.";
+    const std::wstring folder = folderOf(emulator);
+    if (sameName(folder, launcher))
+        return L"Put libz.dll beside m1.exe, in " + holdsLauncher + L":\n   " + launcher
+               + L"\nthen start Corvalen again.";
+    return L"Put libz.dll beside the m1.exe that was found:\n   " + emulator + L"\nor put the six files together in "
+           + holdsLauncher + L", where m1.exe is looked for first:\n   " + launcher + L"\nthen start Corvalen again.";
+}
+
+// The message that ends the launcher for a missing emulator or library: its
+// own words lead, as a task dialog's main instruction, and what to do
+// follows them. A task dialog sets itself in the foreground and, without an
+// owner, in the middle of the screen.
+void showEssentialFileDialog(HWND owner, const std::string &text, const std::string &title)
+{
+    const std::wstring wideTitle = toWide(title);
+    const std::wstring instruction = toWide(text);
+    const std::wstring advice = essentialFileAdvice();
+    TASKDIALOGCONFIG dialog{};
+    dialog.cbSize = sizeof dialog;
+    dialog.hwndParent = owner;
+    dialog.dwFlags = owner ? TDF_POSITION_RELATIVE_TO_WINDOW : 0;
+    dialog.dwCommonButtons = TDCBF_OK_BUTTON;
+    dialog.pszWindowTitle = wideTitle.c_str();
+    dialog.pszMainIcon = TD_ERROR_ICON;
+    dialog.pszMainInstruction = instruction.c_str();
+    dialog.pszContent = advice.c_str();
+    TaskDialogIndirect(&dialog, nullptr, nullptr, nullptr);
+}
+
 // The owner of the message box being shown.
 HWND boxOwner = nullptr;
 
@@ -273,10 +325,21 @@ void WindowsServices::ShowMessage(const std::string &text, const std::string &ti
     // the box keeps every window of the thread waiting instead.
     boxOwner = IsWindowVisible(m_messageOwner) ? m_messageOwner : nullptr;
     const HHOOK hook = boxOwner ? SetWindowsHookExW(WH_CBT, centreOverOwner, nullptr, GetCurrentThreadId()) : nullptr;
-    // A message box breaks lines at a bare carriage return, so the text is
-    // passed as it is.
-    MessageBoxW(boxOwner, toWide(text).c_str(), toWide(title).c_str(),
-                style | MB_SETFOREGROUND | (boxOwner ? MB_APPLMODAL : MB_TASKMODAL));
+    if (title == MissingEssentialFileTitle) {
+        // Without an owner, it keeps the launcher's window waiting, as a
+        // task-modal message box does.
+        const HWND waiting = boxOwner ? nullptr : m_messageOwner;
+        if (waiting)
+            EnableWindow(waiting, FALSE);
+        showEssentialFileDialog(boxOwner, text, title);
+        if (waiting)
+            EnableWindow(waiting, TRUE);
+    } else {
+        // A message box breaks lines at a bare carriage return, so the text
+        // is passed as it is.
+        MessageBoxW(boxOwner, toWide(text).c_str(), toWide(title).c_str(),
+                    style | MB_SETFOREGROUND | (boxOwner ? MB_APPLMODAL : MB_TASKMODAL));
+    }
     if (hook)
         UnhookWindowsHookEx(hook);
     boxOwner = nullptr;
@@ -292,22 +355,13 @@ StartResult WindowsServices::StartProgram(const std::string &commandLine, int sh
     if (path.empty())
         return {false, startProblem(program, path, ERROR_FILE_NOT_FOUND)};
 
-    // CreateProcessW may write into the command line, so it gets a copy.
-    std::wstring command = toWide(commandLine);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = WORD(showState);
-    PROCESS_INFORMATION process{};
-
     // The emulator is a console program: it gets a console window of its
-    // own, in which CTRL-C stops it and not the launcher.
-    if (!CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr,
-                        folderOf(path).c_str(), &startup, &process))
-        return {false, startProblem(program, path, GetLastError())};
-    // The launcher neither waits for the emulator nor keeps track of it.
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    // own, in which CTRL-C stops it and not the launcher, and which stays
+    // open when it fails. The launcher neither waits for the emulator nor
+    // keeps track of it.
+    const DWORD error = startInOwnConsole(launcherPath(), folderOf(path), toWide(commandLine), showState);
+    if (error != ERROR_SUCCESS)
+        return {false, startProblem(program, path, error)};
     return {true, {}};
 }
 

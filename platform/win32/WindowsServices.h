@@ -5,7 +5,10 @@
 #include <windows.h>
 
 // The launcher's services as the Windows functions themselves: the search
-// of OpenFile for the probe, MessageBoxW, CreateProcessW and ExitProcess.
+// of OpenFile for the probe, MessageBoxW (and a task dialog for a missing
+// essential file, which says where the files go), CreateProcessW, through a
+// console of the emulator's own that stays open when it fails, and
+// ExitProcess.
 // The emulator is found where OpenFile looks for a bare name: the program's
 // own folder first, then the working directory, the system folders and PATH.
 // Its library and archives are found where the emulator, run in its own

@@ -473,7 +473,10 @@ INSTANTIATE_TEST_SUITE_P(
 struct SeenBox
 {
     std::wstring title;
-    std::wstring text;
+    // The texts it shows, in their order: a message box's one text; a task
+    // dialog's main instruction, then its content (Wine draws them in
+    // static controls, where Windows draws them itself).
+    std::vector<std::wstring> texts;
     HWND owner = nullptr;
     RECT rect{};
     HICON icon = nullptr;
@@ -487,10 +490,20 @@ SeenBox seen;
 // The window that ought to own the box, open while the box is shown.
 HWND programWindow = nullptr;
 
-BOOL CALLBACK findIcon(HWND child, LPARAM)
+BOOL CALLBACK readLabel(HWND child, LPARAM)
 {
-    if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+    wchar_t windowClass[64] = {};
+    GetClassNameW(child, windowClass, 64);
+    if (CompareStringOrdinal(windowClass, -1, L"Static", -1, TRUE) != CSTR_EQUAL)
+        return TRUE;
+    if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
         seen.icon = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
+        return TRUE;
+    }
+    std::wstring text(std::size_t(GetWindowTextLengthW(child)) + 1, L'\0');
+    text.resize(std::size_t(GetWindowTextW(child, text.data(), int(text.size()))));
+    if (!text.empty())
+        seen.texts.push_back(text);
     return TRUE;
 }
 
@@ -527,11 +540,9 @@ void CALLBACK readAndDismissBox(HWND, UINT, UINT_PTR timer, DWORD)
     wchar_t text[512] = {};
     GetWindowTextW(box, text, 512);
     seen.title = text;
-    GetDlgItemTextW(box, 0xFFFF, text, 512);
-    seen.text = text;
     seen.owner = GetWindow(box, GW_OWNER);
     GetWindowRect(box, &seen.rect);
-    EnumChildWindows(box, findIcon, 0);
+    EnumChildWindows(box, readLabel, 0);
     seen.inFront = frontWindow() == box;
     seen.ownerEnabled = IsWindowEnabled(programWindow);
     PostMessageW(box, WM_COMMAND, IDOK, 0);
@@ -554,6 +565,8 @@ bool openedOver(HWND window)
 struct MessageCase
 {
     const char *name;
+    // A message box, or the task dialog of a missing essential file.
+    const char *title;
     unsigned style;
     LPCWSTR icon;
     // Whether the launcher's window is shown, as when a choice brings up a
@@ -588,12 +601,13 @@ protected:
 TEST_P(ShowMessageTest, ShowsTextTitleAndIconUntilDismissed)
 {
     // UTF-8 in, with the lines broken by single carriage returns.
-    services.ShowMessage("Ma\xC3\xAEtre \xE2\x80\x94 line one\r\r   > vf.zip <\r last line", "Missing ROM file",
+    services.ShowMessage("Ma\xC3\xAEtre \xE2\x80\x94 line one\r\r   > vf.zip <\r last line", GetParam().title,
                          GetParam().style);
 
     EXPECT_EQ(seen.boxes, 1);
-    EXPECT_EQ(seen.title, L"Missing ROM file");
-    EXPECT_EQ(seen.text, L"Ma\u00EEtre \u2014 line one\r\r   > vf.zip <\r last line");
+    EXPECT_EQ(seen.title, toWide(GetParam().title));
+    ASSERT_FALSE(seen.texts.empty());
+    EXPECT_EQ(seen.texts[0], L"Ma\u00EEtre \u2014 line one\r\r   > vf.zip <\r last line");
     EXPECT_EQ(seen.icon, LoadIconW(nullptr, GetParam().icon));
 }
 
@@ -602,7 +616,7 @@ TEST_P(ShowMessageTest, ShowsTextTitleAndIconUntilDismissed)
 // none.
 TEST_P(ShowMessageTest, IsOwnedByTheLaunchersWindowOnceShownAndOpensOverItInFront)
 {
-    services.ShowMessage("text", "Missing ROM file", GetParam().style);
+    services.ShowMessage("text", GetParam().title, GetParam().style);
 
     ASSERT_EQ(seen.boxes, 1);
     EXPECT_TRUE(seen.inFront);
@@ -616,7 +630,7 @@ TEST_P(ShowMessageTest, IsOwnedByTheLaunchersWindowOnceShownAndOpensOverItInFron
 // before it is shown; then it is enabled, and active again.
 TEST_P(ShowMessageTest, KeepsTheLaunchersWindowDisabledUntilDismissed)
 {
-    services.ShowMessage("text", "Missing ROM file", GetParam().style);
+    services.ShowMessage("text", GetParam().title, GetParam().style);
 
     ASSERT_EQ(seen.boxes, 1);
     EXPECT_FALSE(seen.ownerEnabled);
@@ -628,9 +642,63 @@ TEST_P(ShowMessageTest, KeepsTheLaunchersWindowDisabledUntilDismissed)
 
 INSTANTIATE_TEST_SUITE_P(
     Style, ShowMessageTest,
-    ::testing::Values(MessageCase{"ErrorOverTheWindow", MbOk | MbIconError, IDI_HAND, true},
-                      MessageCase{"InformationOverTheWindow", MbOk | MbIconInformation, IDI_ASTERISK, true},
-                      MessageCase{"ErrorBeforeTheWindowIsShown", MbOk | MbIconError, IDI_HAND, false}),
+    ::testing::Values(
+        MessageCase{"ErrorOverTheWindow", "Cannot start M1", MbOk | MbIconError, IDI_HAND, true},
+        MessageCase{"InformationOverTheWindow", "Missing ROM file", MbOk | MbIconInformation, IDI_ASTERISK, true},
+        MessageCase{"ErrorBeforeTheWindowIsShown", "Cannot start M1", MbOk | MbIconError, IDI_HAND, false},
+        MessageCase{"EssentialFileOverTheWindow", MissingEssentialFileTitle, MbOk | MbIconError, IDI_HAND, true},
+        MessageCase{"EssentialFileBeforeTheWindowIsShown", MissingEssentialFileTitle, MbOk | MbIconError, IDI_HAND,
+                    false}),
+    [](auto &i) { return i.param.name; });
+
+enum class Emulator { Nowhere, BesideTheLauncher, InTheWorkingDirectory };
+
+struct EssentialFileCase
+{
+    const char *name;
+    const char *message;  // the launcher's words
+    Emulator emulator;
+};
+
+class EssentialFileBox : public WindowsServicesTest, public ::testing::WithParamInterface<EssentialFileCase>
+{
+protected:
+    void SetUp() override { catchNextBox(); }
+    PlacedFiles files;
+};
+
+// The box leads with the launcher's words and says where the files go: in
+// the launcher's folder, named in full on a line of its own; the library
+// beside the emulator that was found, named too where it lies elsewhere.
+TEST_P(EssentialFileBox, LeadsWithTheMessageAndNamesWhereTheFilesGo)
+{
+    const EssentialFileCase &c = GetParam();
+    const fs::path emulator = c.emulator == Emulator::BesideTheLauncher ? TestFolder::programFolder() / "m1.exe"
+                                                                         : folder.path() / "m1.exe";
+    if (c.emulator != Emulator::Nowhere) {
+        ASSERT_TRUE(files.put(emulator));
+    }
+
+    services.ShowMessage(c.message, MissingEssentialFileTitle, MbOk | MbIconError);
+
+    ASSERT_EQ(seen.boxes, 1);
+    EXPECT_EQ(seen.title, L"Missing essential file");
+    ASSERT_EQ(seen.texts.size(), 2u);
+    EXPECT_EQ(seen.texts[0], toWide(c.message));
+    const std::wstring &advice = seen.texts[1];
+    EXPECT_NE(advice.find(L"\n   " + TestFolder::programFolder().wstring() + L"\n"), std::wstring::npos) << fromWide(advice);
+    if (c.emulator == Emulator::InTheWorkingDirectory) {
+        EXPECT_NE(advice.find(L"\n   " + emulator.wstring() + L"\n"), std::wstring::npos) << fromWide(advice);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartUp, EssentialFileBox,
+    ::testing::Values(EssentialFileCase{"EmulatorMissing", "M1.exe not found", Emulator::Nowhere},
+                      EssentialFileCase{"LibraryMissingBesideTheLauncher", "libz.dll not found",
+                                        Emulator::BesideTheLauncher},
+                      EssentialFileCase{"LibraryMissingBesideAnEmulatorElsewhere", "libz.dll not found",
+                                        Emulator::InTheWorkingDirectory}),
     [](auto &i) { return i.param.name; });
 
 // The launcher's messages in real boxes; the files as the fakes say.
