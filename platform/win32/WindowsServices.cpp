@@ -29,8 +29,6 @@ static_assert(SwShowNormal == SW_SHOWNORMAL);
 
 namespace {
 
-constexpr char CR = '\r';
-
 // Calls a Windows function that fills a buffer with a text and returns its
 // length, or, when the buffer is too small, the size it needs or (for
 // GetModuleFileNameW) the buffer's own size.
