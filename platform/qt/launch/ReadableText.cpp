@@ -11,8 +11,6 @@ namespace {
 
 constexpr int ShownLines = 5;
 constexpr qsizetype LineLength = 200;
-// About half as wide as the narrowest message box.
-constexpr qsizetype WordLength = 60;
 
 QString decoded(const QByteArray &bytes)
 {
@@ -26,22 +24,6 @@ QString decoded(const QByteArray &bytes)
         const bool valid = !character.contains(QChar::ReplacementCharacter) && character.toUtf8() == sequence;
         text += valid ? character : QStringLiteral("\\x%1").arg(lead, 2, 16, QLatin1Char('0'));
         i += valid ? sequence.size() : 1;
-    }
-    return text;
-}
-
-QString withLongWordsBroken(const QString &line)
-{
-    QString text;
-    qsizetype wordLength = 0;
-    for (const QChar c : line) {
-        if (c.isSpace()) {
-            wordLength = 0;
-        } else if (++wordLength > WordLength) {
-            text += QLatin1Char(CR);
-            wordLength = 1;
-        }
-        text += c;
     }
     return text;
 }
@@ -69,6 +51,10 @@ std::string lastLines(const QByteArray &output)
     // Control characters but the line feed, and format characters, among
     // them every mark of direction.
     static const QRegularExpression invisible(QStringLiteral("[^\\n\\P{Cc}]|\\p{Cf}"));
+    // Sixty characters, about half as wide as the narrowest message box,
+    // and more of the same word: the box breaks no word itself.
+    static const QRegularExpression longWord(QStringLiteral("(\\S{60})(?=\\S)"),
+                                             QRegularExpression::UseUnicodePropertiesOption);
     const QString text = decoded(output)
                              .remove(escape)
                              .replace(lineBreak, QStringLiteral("\n"))
@@ -82,7 +68,7 @@ std::string lastLines(const QByteArray &output)
             continue;
         if (shown.size() > LineLength)
             shown = shown.left(LineLength - 1) + QChar(0x2026);
-        lines.prepend(withLongWordsBroken(shown));
+        lines.prepend(shown.replace(longWord, QStringLiteral("\\1\r")));
     }
     return lines.join(QLatin1Char(CR)).toStdString();
 }

@@ -45,11 +45,6 @@ void removeStaleMarkers(int folder)
         ::closedir(entries);
 }
 
-bool isSameFile(const struct stat &one, const struct stat &other)
-{
-    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
-}
-
 } // namespace
 
 StartMarker::StartMarker()
@@ -82,7 +77,8 @@ StartMarker::~StartMarker()
     struct stat own {};
     struct stat named {};
     if (m_file >= 0 && ::fstat(m_file, &own) == 0 && own.st_nlink > 0
-        && ::fstatat(m_folder, m_name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && isSameFile(own, named))
+        && ::fstatat(m_folder, m_name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && own.st_dev == named.st_dev
+        && own.st_ino == named.st_ino)
         ::unlinkat(m_folder, m_name.constData(), 0);
     ::close(m_file);
     ::close(m_folder);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QtGlobal>
 
 // How a launch tells a terminal that ran M1 from one that failed before it
 // could: an empty file that the launch makes before it starts the terminal and
@@ -19,8 +20,7 @@ public:
     StartMarker();
     ~StartMarker();
 
-    StartMarker(const StartMarker &) = delete;
-    StartMarker &operator=(const StartMarker &) = delete;
+    Q_DISABLE_COPY(StartMarker)
 
     // Where the command in the terminal finds it; empty when there is none.
     QByteArray path() const;

@@ -177,10 +177,9 @@ QByteArray TerminalLaunch::lastWords() const
     // writes at its own offset, or reopens the file by name (/dev/stderr) and
     // writes from its start or its end.
     struct stat output {};
-    const off_t size = ::fstat(m_errorOutput, &output) == 0 ? output.st_size : 0;
-    const off_t from = std::max<off_t>(size - KeptOutput, 0);
-    QByteArray words(qsizetype(size - from), '\0');
-    words.resize(std::max<qsizetype>(::pread(m_errorOutput, words.data(), std::size_t(words.size()), from), 0));
+    const off_t end = ::fstat(m_errorOutput, &output) == 0 ? output.st_size : 0;
+    QByteArray words(KeptOutput, '\0');
+    words.resize(std::max<ssize_t>(::pread(m_errorOutput, words.data(), KeptOutput, std::max<off_t>(end - KeptOutput, 0)), 0));
     return words;
 }
 

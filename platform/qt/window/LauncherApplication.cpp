@@ -38,7 +38,29 @@ LauncherApplication::LauncherApplication(int &argc, char **argv)
     setDesktopFileName(QStringLiteral(CORVALEN_APP_ID));
     // On X11 they go by the window class instead, which Qt makes of this name.
     setApplicationName(QStringLiteral(CORVALEN_NAME));
-    catchSignals();
+
+    // A parent may leave SIGCHLD ignored, and the kernel then reaps each child
+    // as it ends: the launcher would never learn how a terminal it started
+    // ended.
+    std::signal(SIGCHLD, SIG_DFL);
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+        unsigned char number = 0;
+        if (::read(signalPipe[0], &number, 1) != 1)
+            return;
+        emit endingBySignal();
+        std::signal(number, SIG_DFL);
+        ::raise(number);
+    });
+    // Started with nohup, or in the background by a shell, the launcher goes
+    // on ignoring hangups and CTRL-C as it was told to. Logout's SIGTERM ends
+    // it whatever it inherited.
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        if (std::signal(signal, noteSignal) == SIG_IGN && signal != SIGTERM)
+            std::signal(signal, SIG_IGN);
+    }
 }
 
 int &LauncherApplication::choosePlatform(int &argc)
@@ -52,33 +74,4 @@ int &LauncherApplication::choosePlatform(int &argc)
     if (s_throughXwayland)
         qputenv("QT_QPA_PLATFORM", "xcb");
     return argc;
-}
-
-void LauncherApplication::catchSignals()
-{
-    // A parent may leave SIGCHLD ignored, and the kernel then reaps each child
-    // as it ends: the launcher would never learn how a terminal it started
-    // ended.
-    std::signal(SIGCHLD, SIG_DFL);
-    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, &LauncherApplication::endBySignal);
-    // Started with nohup, or in the background by a shell, the launcher goes
-    // on ignoring hangups and CTRL-C as it was told to. Logout's SIGTERM ends
-    // it whatever it inherited.
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        if (std::signal(signal, noteSignal) == SIG_IGN && signal != SIGTERM)
-            std::signal(signal, SIG_IGN);
-    }
-}
-
-void LauncherApplication::endBySignal()
-{
-    unsigned char number = 0;
-    if (::read(signalPipe[0], &number, 1) != 1)
-        return;
-    emit endingBySignal();
-    std::signal(number, SIG_DFL);
-    ::raise(number);
 }

@@ -22,8 +22,6 @@ signals:
 private:
     // Chooses the platform, which Qt reads once, as the application starts.
     static int &choosePlatform(int &argc);
-    void catchSignals();
-    void endBySignal();
 
     static bool s_throughXwayland;
 };
