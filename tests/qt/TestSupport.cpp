@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "platform/qt/launch/TerminalLaunch.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QList>
@@ -64,6 +66,14 @@ bool allChildrenReaped()
 bool isAlive(pid_t pid)
 {
     return ::kill(pid, 0) == 0;
+}
+
+void endLaunches()
+{
+    [[maybe_unused]] const bool ended = QTest::qWaitFor(
+        [] { return QCoreApplication::instance()->findChildren<TerminalLaunch *>(Qt::FindDirectChildrenOnly).isEmpty(); },
+        10000);
+    TerminalLaunch::endAll();
 }
 
 EnvironmentChange::EnvironmentChange(std::initializer_list<std::pair<const char *, const char *>> changes)

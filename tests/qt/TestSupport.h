@@ -36,6 +36,11 @@ bool allChildrenReaped();
 
 bool isAlive(pid_t pid);
 
+// Lets the launches under way end as their terminals end, within ten seconds,
+// then ends those left: a launch ended before its terminal would leave it a
+// zombie of this process, which outlives the test.
+void endLaunches();
+
 // Whether this process reads every file whatever its permissions, as root
 // does by its capabilities to override them.
 bool readsEveryFile();

@@ -1,6 +1,5 @@
 #include "TestSupport.h"
 #include "platform/qt/launch/DesktopServices.h"
-#include "platform/qt/launch/TerminalLaunch.h"
 #include "platform/qt/window/LauncherWindow.h"
 
 #include <QApplication>
@@ -182,7 +181,7 @@ protected:
         ASSERT_TRUE(writeExecutable(m_root.filePath(QStringLiteral("terminal")), StandInTerminal));
     }
 
-    void TearDown() override { TerminalLaunch::endAll(); }
+    void TearDown() override { endLaunches(); }
 
     void useFolder(const QByteArray &name)
     {
