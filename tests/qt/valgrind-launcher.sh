@@ -22,7 +22,7 @@ cleanup() {
 trap cleanup EXIT
 
 # The server writes its display number once it accepts connections.
-"$(dirname "$0")/../tools/start-xvfb" > "$work/display" 2>/dev/null &
+"$(dirname "$0")/../../tools/start-xvfb" > "$work/display" 2>/dev/null &
 xvfb_pid=$!
 for _ in $(seq 100); do
     [ -s "$work/display" ] && break
