@@ -65,7 +65,8 @@ StartMarker::StartMarker()
             m_file = file;
             return;
         }
-        ::close(file);
+        if (file >= 0)
+            ::close(file);
         ::close(m_folder);
         m_folder = -1;
     }
@@ -73,10 +74,12 @@ StartMarker::StartMarker()
 
 StartMarker::~StartMarker()
 {
+    if (m_file < 0)
+        return;
     // Only its own file: whatever has taken its name since stays.
     struct stat own {};
     struct stat named {};
-    if (m_file >= 0 && ::fstat(m_file, &own) == 0 && own.st_nlink > 0
+    if (::fstat(m_file, &own) == 0 && own.st_nlink > 0
         && ::fstatat(m_folder, m_name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && own.st_dev == named.st_dev
         && own.st_ino == named.st_ino)
         ::unlinkat(m_folder, m_name.constData(), 0);
