@@ -1,10 +1,14 @@
 #include "platform/qt/launch/DesktopServices.h"
+#include "platform/qt/launch/TerminalLaunch.h"
 #include "platform/qt/window/LauncherApplication.h"
 #include "platform/qt/window/LauncherWindow.h"
 
 int main(int argc, char *argv[])
 {
     LauncherApplication app(argc, argv);
+    // Ended by a signal, the launcher first ends its launches, which removes
+    // their markers.
+    QObject::connect(&app, &LauncherApplication::endingBySignal, &TerminalLaunch::endAll);
     DesktopServices services;
     LauncherWindow window(services);
     window.load();

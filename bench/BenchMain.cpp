@@ -211,7 +211,7 @@ struct Window
 
     explicit Window(const QString &folder)
         : folder(folder)
-        , services({folder}, TerminalChoice({.terminal = folder + "/terminal"}))
+        , services({QFile::encodeName(folder)}, TerminalChoice({.terminal = QFile::encodeName(folder + "/terminal")}))
         , launcher(services)
     {
         launcher.load();

@@ -34,7 +34,8 @@ void Form1::requireEssentialFile(const std::string &fileName, const std::string 
 {
     if (probe(fileName))
         return;
-    showMessage(message, MissingEssentialFileTitle, MbOk | MbIconError);
+    // Nothing has been started yet whose failure could be waiting for this message.
+    Platform.ShowEssentialFileMessage(message, MissingEssentialFileTitle, MbOk | MbIconError);
     Platform.EndProgram();
 }
 

@@ -45,6 +45,14 @@ public:
     // has dismissed it.
     virtual void ShowMessage(const std::string &text, const std::string &title, unsigned style) = 0;
 
+    // Shows the message after which the launcher ends for want of a file it
+    // cannot run without, as ShowMessage does. A face may add there where the
+    // files go.
+    virtual void ShowEssentialFileMessage(const std::string &text, const std::string &title, unsigned style)
+    {
+        ShowMessage(text, title, style);
+    }
+
     // Starts "program arguments..." as a new process and returns without
     // waiting for it.
     virtual StartResult StartProgram(const std::string &commandLine, int showState) = 0;

@@ -1,6 +1,7 @@
 // Stands in for the emulator in tests. It writes what it was started with to
 // m1-record-<pid>.txt beside itself: its arguments, its working directory, its
-// process id, its open descriptors and whether its output is a terminal. What
+// process id, its open descriptors, whether its output is a terminal, and the
+// signals it blocks and ignores, as /proc shows them. What
 // it does next is read from m1-behaviour beside it: "exit N" ends with status
 // N, "wait" waits for a signal, "crash" ends by a segmentation fault; without
 // that file it ends at once with status 0.
@@ -28,12 +29,19 @@ int main(int argc, char *argv[])
             descriptors += " " + fd;
     }
 
+    std::string masks;
+    std::ifstream statusFile("/proc/self/status");
+    for (std::string line; std::getline(statusFile, line);) {
+        if (line.starts_with("SigBlk:") || line.starts_with("SigIgn:"))
+            masks += line + '\n';
+    }
+
     {
         std::ofstream out(folder / (record + ".part"));
         out << "args:";
         for (int i = 1; i < argc; ++i)
             out << ' ' << argv[i];
-        out << "\ncwd: " << fs::current_path().string() << "\npid: " << ::getpid() << "\nfds:" << descriptors << "\ntty: " << ::isatty(STDOUT_FILENO) << '\n';
+        out << "\ncwd: " << fs::current_path().string() << "\npid: " << ::getpid() << "\nfds:" << descriptors << "\ntty: " << ::isatty(STDOUT_FILENO) << '\n' << masks;
     }
     fs::rename(folder / (record + ".part"), folder / record);
 

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "platform/qt/launch/TerminalLaunch.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QList>
@@ -12,6 +14,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <unistd.h>
@@ -62,6 +66,14 @@ bool allChildrenReaped()
 bool isAlive(pid_t pid)
 {
     return ::kill(pid, 0) == 0;
+}
+
+void endLaunches()
+{
+    [[maybe_unused]] const bool ended = QTest::qWaitFor(
+        [] { return QCoreApplication::instance()->findChildren<TerminalLaunch *>(Qt::FindDirectChildrenOnly).isEmpty(); },
+        10000);
+    TerminalLaunch::endAll();
 }
 
 EnvironmentChange::EnvironmentChange(std::initializer_list<std::pair<const char *, const char *>> changes)
@@ -135,26 +147,27 @@ namespace {
                  "without the capabilities to override file permissions");
 }
 
-::testing::AssertionResult rerunWithFullFolders(const QStringList &folders)
+::testing::AssertionResult rerunWithFullFolders(const QStringList &folders, int room)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("CORVALEN_FULL_FOLDERS"), folders.join(QLatin1Char(':')));
     environment.insert(QStringLiteral("TMPDIR"), QCoreApplication::applicationDirPath());
     // A file system with one inode, its root folder's, has room for nothing,
-    // whoever asks. Others need a user namespace to mount one. A folder that
+    // whoever asks; each inode more, for one file or folder. Others need a user namespace to mount one. A folder that
     // holds this program, as /tmp does for a build made there, cannot be
     // covered: it becomes read-only instead, where nothing can be made
     // either, but for this program's own folder.
     QStringList arguments = {"--mount", "--propagation", "private"};
     if (::geteuid() != 0)
         arguments << QStringLiteral("--map-root-user");
+    environment.insert(QStringLiteral("CORVALEN_INODES"), QString::number(1 + room));
     arguments << "--" << "/bin/sh" << "-c"
               << "own=$TMPDIR; IFS=:; for folder in $CORVALEN_FULL_FOLDERS; do\n"
                  "    case $own/ in\n"
                  "    \"$folder\"/*)\n"
                  "        mount --bind \"$folder\" \"$folder\" && mount -o remount,bind,ro \"$folder\" &&\n"
                  "            mount --bind \"$own\" \"$own\" && mount -o remount,bind,rw \"$own\" || exit 1 ;;\n"
-                 "    *) mount -t tmpfs -o size=4k,nr_inodes=1 corvalen-full \"$folder\" || exit 1 ;;\n"
+                 "    *) mount -t tmpfs -o size=4k,nr_inodes=$CORVALEN_INODES,mode=0700 corvalen-full \"$folder\" || exit 1 ;;\n"
                  "    esac\n"
                  "done\n"
                  "exec \"$@\""
@@ -166,4 +179,50 @@ namespace {
 QStringList fullFolders()
 {
     return qEnvironmentVariable("CORVALEN_FULL_FOLDERS").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+}
+
+std::optional<EmulatorRecord> EmulatorRecords::next(int timeoutMs)
+{
+    std::optional<EmulatorRecord> record;
+    [[maybe_unused]] const bool seen = QTest::qWaitFor(
+        [&] {
+            for (const auto &entry : std::filesystem::directory_iterator(m_folder.toStdString())) {
+                const QByteArray name = QByteArray::fromStdString(entry.path().filename().string());
+                if (!name.startsWith("m1-record-") || !name.endsWith(".txt") || m_seen.contains(name))
+                    continue;
+                m_seen << name;
+                std::ifstream stream(entry.path());
+                const std::string text{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+                record.emplace();
+                for (const QByteArray &line : QByteArray::fromStdString(text).split('\n')) {
+                    const QByteArray value = line.mid(line.indexOf(':') + 2);
+                    if (line.startsWith("args:"))
+                        record->args = value.split(' ');
+                    else if (line.startsWith("pid:"))
+                        record->pid = value.toInt();
+                    else if (line.startsWith("fds:"))
+                        record->descriptors = value.split(' ');
+                    else if (line.startsWith("cwd:"))
+                        record->workingDirectory = value;
+                    else if (line.startsWith("tty:"))
+                        record->terminal = value == "1";
+                    else if (line.startsWith("SigBlk:"))
+                        record->blocked = value.toULongLong(nullptr, 16);
+                    else if (line.startsWith("SigIgn:"))
+                        record->ignored = value.toULongLong(nullptr, 16);
+                }
+                return true;
+            }
+            return false;
+        },
+        timeoutMs);
+    return record;
+}
+
+int EmulatorRecords::count() const
+{
+    int records = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(m_folder.toStdString()))
+        records += entry.path().filename().string().starts_with("m1-record-") && entry.path().extension() == ".txt";
+    return records;
 }

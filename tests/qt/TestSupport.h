@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,11 @@ bool allChildrenReaped();
 
 bool isAlive(pid_t pid);
 
+// Lets the launches under way end as their terminals end, within ten seconds,
+// then ends those left: a launch ended before its terminal would leave it a
+// zombie of this process, which outlives the test.
+void endLaunches();
+
 // Whether this process reads every file whatever its permissions, as root
 // does by its capabilities to override them.
 bool readsEveryFile();
@@ -44,13 +50,44 @@ bool readsEveryFile();
 // unreadable file that it makes is unreadable to it.
 ::testing::AssertionResult rerunBoundByFilePermissions();
 // Runs the current test again in a child of this program with a mount
-// namespace of its own, where each of the folders is a file system with no
-// room left, or read-only where it holds this program: nothing can be made in
-// it, not even an empty folder. The child keeps its own temporary files
-// beside this program. Succeeds when the test passes there.
-::testing::AssertionResult rerunWithFullFolders(const QStringList &folders);
+// namespace of its own, where each of the folders is a file system of this
+// user's alone with room for that many files or folders more, or read-only
+// where it holds this program: nothing more can be made in it, not even an
+// empty folder. The child keeps its own temporary files beside this program.
+// Succeeds when the test passes there.
+::testing::AssertionResult rerunWithFullFolders(const QStringList &folders, int room = 0);
 // In that child, the folders that are full; elsewhere none.
 QStringList fullFolders();
+
+// What the stand-in emulator recorded about how it was started.
+struct EmulatorRecord
+{
+    QByteArrayList args;
+    pid_t pid = 0;
+    QByteArrayList descriptors;
+    QByteArray workingDirectory;
+    bool terminal = false;
+    // Bit n-1 for signal n.
+    quint64 blocked = 0;
+    quint64 ignored = 0;
+};
+
+// The records that the stand-in emulator leaves in its folder, one for each
+// start, read one at a time.
+class EmulatorRecords
+{
+public:
+    explicit EmulatorRecords(QByteArray folder) : m_folder(std::move(folder)) {}
+
+    // Waits for a record not read before.
+    std::optional<EmulatorRecord> next(int timeoutMs = 10000);
+    // How many records the folder holds.
+    int count() const;
+
+private:
+    QByteArray m_folder;
+    QByteArrayList m_seen;
+};
 
 // Sets environment variables, or unsets them when given no value, for as long
 // as it lives.

@@ -1,23 +1,17 @@
 #include "DesktopServices.h"
 
-#include "launcher/Form1.h"
 #include "platform/qt/launch/EmulatorCommand.h"
-#include "platform/qt/launch/TerminalStart.h"
+#include "platform/qt/launch/ReadableText.h"
+#include "platform/qt/launch/TerminalLaunch.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <QCoreApplication>
 #include <QMessageBox>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
-// The code a Windows probe records for a file that is not there.
-constexpr std::uint16_t ErrorFileNotFound = 2;
 // The bits of a message box style that choose its icon.
 constexpr unsigned IconMask = 0xF0;
 
@@ -28,75 +22,67 @@ QString lines(const std::string &text)
     return QString::fromStdString(text).replace(QLatin1Char(CR), QLatin1Char('\n'));
 }
 
+void showBox(const std::string &text, const std::string &title, unsigned style, const std::string &advice = {})
+{
+    // The icon is the style's icon field; the launcher always asks for one OK button.
+    const unsigned iconField = style & IconMask;
+    const QMessageBox::Icon icon = iconField == MbIconError         ? QMessageBox::Critical
+                                 : iconField == MbIconInformation ? QMessageBox::Information
+                                                                  : QMessageBox::NoIcon;
+    QMessageBox box(icon, QString::fromStdString(title), lines(text), QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(lines(advice));
+    box.exec();
+}
+
 // The folders, one to a line, indented.
-std::string folderList(const QStringList &folders)
+std::string folderList(const QByteArrayList &folders)
 {
     std::string list;
-    for (const QString &folder : folders)
-        list += std::string(1, CR) + "   " + QDir::toNativeSeparators(folder).toStdString();
+    for (const QByteArray &folder : folders)
+        list += std::string(1, CR) + "   " + readableName(folder);
     return list;
 }
 
 } // namespace
 
-DesktopServices::DesktopServices(QStringList searchFolders, TerminalChoice terminals)
+DesktopServices::DesktopServices(QByteArrayList searchFolders, TerminalChoice terminals)
     : m_files(std::move(searchFolders))
     , m_terminals(std::move(terminals))
 {
 }
 
-int DesktopServices::ProbeFile(const std::string &fileName, OfStruct &buffer, unsigned /*style*/)
+int DesktopServices::ProbeFile(const std::string &fileName, OfStruct & /*buffer*/, unsigned /*style*/)
 {
     // Only existence is ever asked for, so every probe is an OF_EXIST probe.
-    buffer = OfStruct{};
-    buffer.cBytes = sizeof(OfStruct);
-    const QString name = QString::fromStdString(fileName);
-    if (name == QLatin1String(WindowsLibraryFileName) && m_files.foundLinuxBuild())
+    const QByteArray name = QByteArray::fromStdString(fileName);
+    if (name == WindowsLibraryFileName && m_files.foundLinuxBuild())
         return 0;
-    const QString path = name == QLatin1String(EmulatorFileName) ? m_files.locate(name)
-                                                                 : m_files.locateBesideEmulator(name);
-    if (path.isEmpty()) {
-        buffer.nErrCode = ErrorFileNotFound;
-        return HFileError;
-    }
-    const QByteArray localPath = QFile::encodeName(path);
-    const std::size_t length = std::min<std::size_t>(localPath.size(), OfStruct::MaxPathName - 1);
-    std::memcpy(buffer.szPathName, localPath.constData(), length);
-    return 0;
+    const QByteArray path = name == EmulatorFileName ? m_files.locate(name) : m_files.locateBesideEmulator(name);
+    return path.isEmpty() ? HFileError : 0;
 }
 
 void DesktopServices::ShowMessage(const std::string &text, const std::string &title, unsigned style)
 {
-    // The icon is the style's icon field; the launcher always asks for one OK button.
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    switch (style & IconMask) {
-    case MbIconError:
-        icon = QMessageBox::Critical;
-        break;
-    case MbIconInformation:
-        icon = QMessageBox::Information;
-        break;
-    }
-    QMessageBox box(icon, QString::fromStdString(title), lines(text), QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText);
-    // The launcher ends after this message, and a user who opened it from
-    // the menu has nowhere else to learn where its files go.
-    if (title == MissingEssentialFileTitle)
-        box.setInformativeText(lines(essentialFileAdvice()));
-    box.exec();
+    showBox(text, title, style);
+}
+
+void DesktopServices::ShowEssentialFileMessage(const std::string &text, const std::string &title, unsigned style)
+{
+    showBox(text, title, style, essentialFileAdvice());
 }
 
 std::string DesktopServices::essentialFileAdvice() const
 {
-    const QString emulator = m_files.locate(QLatin1String(EmulatorFileName));
+    const QByteArray emulator = m_files.locate(EmulatorFileName);
     if (!emulator.isEmpty()) {
-        const std::string folder = QDir::toNativeSeparators(QFileInfo(emulator).absolutePath()).toStdString();
-        return "Put libz.dll in " + folder + ", beside " + QFileInfo(emulator).fileName().toStdString()
+        const std::string folder = readableName(EmulatorFiles::folderOf(emulator));
+        return "Put libz.dll in " + folder + ", beside " + readableName(emulator.mid(emulator.lastIndexOf('/') + 1))
              + ", then start Corvalen again." + CR + CR
              + "M1 was found there, and reads its library and the game archives in its own folder alone.";
     }
     return "Put M1 (m1, a Linux build, or m1.exe and libz.dll, a Windows one) and the four game archives together in "
-         + QDir::toNativeSeparators(EmulatorFiles::userDataFolder()).toStdString()
+         + readableName(EmulatorFiles::userDataFolder())
          + " (or make that a link to the folder that holds them), then start Corvalen again." + CR + CR
          + "The launcher looked for m1.exe and m1 in:" + folderList(m_files.searchFolders());
 }
@@ -104,13 +90,12 @@ std::string DesktopServices::essentialFileAdvice() const
 StartResult DesktopServices::StartProgram(const std::string &commandLine, int /*showState*/)
 {
     // A terminal window always opens at its normal size with the focus.
-    QStringList words = QString::fromStdString(commandLine).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (words.isEmpty())
-        return {false, "There is no program to start."};
-    const QString name = words.takeFirst();
+    QByteArrayList words = QByteArray::fromStdString(commandLine).split(' ');
+    words.removeAll(QByteArray());
+    const QByteArray name = words.value(0);
     const std::string shownName = name.toStdString();
 
-    const QString path = m_files.locate(name);
+    const QByteArray path = m_files.locate(name);
     if (path.isEmpty()) {
         const std::string what = m_files.isFolderInSearchPath(name) ? shownName + " is a folder, not a program."
                                                                     : shownName + " was not found.";
@@ -119,16 +104,20 @@ StartResult DesktopServices::StartProgram(const std::string &commandLine, int /*
                            + CR + CR + what + " The launcher looked for it in:" + folderList(m_files.searchFolders())};
     }
     // The messages and the window's title name the file found.
-    const QString found = QFileInfo(path).fileName();
+    const QByteArray found = path.mid(path.lastIndexOf('/') + 1);
 
     const EmulatorCommand emulator = emulatorCommand(path, found.toStdString());
     if (emulator.command.isEmpty())
         return {false, emulator.problem};
 
+    // Lives as long as its terminal, or as the application.
+    auto *launch = new TerminalLaunch(QCoreApplication::instance());
+    if (startFailureHandler())
+        QObject::connect(launch, &TerminalLaunch::failed, launch, startFailureHandler());
     // The emulator looks for its archives in its working directory, so it runs
     // in its own folder wherever the launcher was started from.
-    std::string problem = startInTerminal(m_terminals, (QStringList(found) + words).join(u' '), emulator.command + words,
-                                          QFileInfo(path).absolutePath(), startFailureHandler());
+    std::string problem = launch->start(m_terminals, (QByteArrayList{found} + words.mid(1)).join(' '),
+                                        emulator.command + words.mid(1), EmulatorFiles::folderOf(path));
     return {problem.empty(), std::move(problem)};
 }
 

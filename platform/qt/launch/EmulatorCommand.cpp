@@ -2,10 +2,13 @@
 
 #include "platform/PlatformServices.h"
 #include "platform/qt/launch/ExecutableKind.h"
+#include "platform/qt/launch/ReadableText.h"
 #include "platform/qt/launch/SystemAdvice.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QStandardPaths>
+
+#include <unistd.h>
 
 namespace {
 
@@ -22,25 +25,23 @@ std::string windowsProgramName(ExecutableKind kind)
 }
 
 // The path as one word of a shell command line that the user can paste.
-std::string shellQuoted(const QString &path)
+std::string shellQuoted(const QByteArray &path)
 {
-    QString quoted = path;
-    quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
-    return "'" + quoted.toStdString() + "'";
+    return "'" + QByteArray::fromStdString(readableName(path)).replace('\'', "'\\''").toStdString() + "'";
 }
 
 } // namespace
 
-EmulatorCommand emulatorCommand(const QString &path, const std::string &shownName)
+EmulatorCommand emulatorCommand(const QByteArray &path, const std::string &shownName)
 {
     if (const ExecutableKind kind = executableKindOf(path); kind != ExecutableKind::NotWindows) {
-        const QString wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
+        const QByteArray wine = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("wine")));
         if (wine.isEmpty())
             return {{}, SystemAdvice().installWine(kind) + CR + CR + shownName + " is " + windowsProgramName(kind)
                             + ", and Wine is not installed to run it."};
         return {{wine, path}, {}};
     }
-    if (!QFileInfo(path).isExecutable())
+    if (::access(path.constData(), X_OK) != 0)
         return {{}, "Make it executable, then press Launch M1 again:" + std::string(1, CR) + "   chmod +x "
                         + shellQuoted(path) + CR + CR + shownName + " cannot be run: it is not marked as executable."};
     return {{path}, {}};

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QStringList>
+#include <QByteArray>
+#include <QByteArrayList>
 
 #include <string>
 
@@ -10,9 +11,9 @@
 // carriage returns.
 struct EmulatorCommand
 {
-    QStringList command;
+    QByteArrayList command;
     std::string problem;
 };
 
 // shownName is the name the user knows the file by, for the problem's text.
-EmulatorCommand emulatorCommand(const QString &path, const std::string &shownName);
+EmulatorCommand emulatorCommand(const QByteArray &path, const std::string &shownName);

@@ -3,69 +3,78 @@
 #include "platform/PlatformServices.h"
 #include "platform/qt/launch/ExecutableKind.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QStandardPaths>
-
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// Whether the path names a regular file that can be opened for reading.
-// Nothing stays open.
-bool isReadableRegularFile(const QString &path)
+// Whether the path names a file of that type (S_IFREG, S_IFDIR) that this
+// user can read.
+bool isReadable(const QByteArray &path, mode_t type)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return false;
     struct stat status {};
-    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    ::close(fd);
-    return regular;
+    return ::stat(path.constData(), &status) == 0 && (status.st_mode & S_IFMT) == type && ::access(path.constData(), R_OK) == 0;
+}
+
+// M1's folder in a data folder.
+QByteArray corvalenIn(QByteArray dataFolder)
+{
+    while (dataFolder.endsWith('/'))
+        dataFolder.chop(1);
+    return dataFolder + "/corvalen";
 }
 
 } // namespace
 
-QStringList EmulatorFiles::defaultSearchFolders()
+QByteArrayList EmulatorFiles::defaultSearchFolders()
 {
-    QStringList folders = {QCoreApplication::applicationDirPath(), QDir::currentPath(), userDataFolder()};
+    // Qt's own paths to these two are decoded, and one whose name is not
+    // UTF-8 comes back as the name of no folder.
+    char program[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", program, sizeof program);
+    char *workingFolder = ::getcwd(nullptr, 0);
+    QByteArrayList folders = {folderOf(QByteArray(program, std::max<ssize_t>(length, 0))), workingFolder,
+                              userDataFolder()};
+    std::free(workingFolder);
     // Started from its menu entry, the launcher runs in the home folder: M1
     // also has a folder of its own in the user's and the system's data folders.
-    const QStringList systemFolders = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation).mid(1);
-    for (const QString &dataFolder : systemFolders)
-        folders << QDir(dataFolder).filePath(QStringLiteral("corvalen"));
+    const QByteArray systemFolders = qgetenv("XDG_DATA_DIRS");
+    for (const QByteArray &dataFolder : (systemFolders.isEmpty() ? "/usr/local/share:/usr/share" : systemFolders).split(':')) {
+        // As for every XDG folder, a relative one does not count.
+        if (dataFolder.startsWith('/'))
+            folders << corvalenIn(dataFolder);
+    }
     return folders;
 }
 
-QString EmulatorFiles::userDataFolder()
+QByteArray EmulatorFiles::userDataFolder()
 {
-    QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    // Qt takes XDG_DATA_HOME as it is, but a relative one means the default.
-    if (QDir::isRelativePath(dataFolder))
-        dataFolder = QDir::homePath() + QStringLiteral("/.local/share");
-    return QDir(dataFolder).filePath(QStringLiteral("corvalen"));
+    const QByteArray dataFolder = qgetenv("XDG_DATA_HOME");
+    return corvalenIn(dataFolder.startsWith('/') ? dataFolder : qgetenv("HOME") + "/.local/share");
 }
 
-EmulatorFiles::EmulatorFiles(QStringList searchFolders)
+QByteArray EmulatorFiles::folderOf(const QByteArray &path)
+{
+    return path.left(std::max<qsizetype>(path.lastIndexOf('/'), 0));
+}
+
+EmulatorFiles::EmulatorFiles(QByteArrayList searchFolders)
     : m_searchFolders(std::move(searchFolders))
 {
 }
 
-QString EmulatorFiles::locate(const QString &fileName) const
+QByteArray EmulatorFiles::locate(const QByteArray &fileName) const
 {
-    for (const QString &folder : m_searchFolders) {
-        const QString path = QDir(folder).absoluteFilePath(fileName);
-        if (isReadableRegularFile(path))
+    for (const QByteArray &folder : m_searchFolders) {
+        const QByteArray path = folder + '/' + fileName;
+        if (isReadable(path, S_IFREG))
             return path;
-        const QString linuxBuild = QDir(folder).absoluteFilePath(QLatin1String(LinuxEmulatorFileName));
-        if (fileName == QLatin1String(EmulatorFileName) && isReadableRegularFile(linuxBuild)
-            && QFileInfo(linuxBuild).isExecutable())
+        const QByteArray linuxBuild = folder + '/' + LinuxEmulatorFileName;
+        if (fileName == EmulatorFileName && isReadable(linuxBuild, S_IFREG) && ::access(linuxBuild.constData(), X_OK) == 0)
             return linuxBuild;
     }
     return {};
@@ -73,22 +82,19 @@ QString EmulatorFiles::locate(const QString &fileName) const
 
 bool EmulatorFiles::foundLinuxBuild() const
 {
-    const QString emulator = locate(QLatin1String(EmulatorFileName));
+    const QByteArray emulator = locate(EmulatorFileName);
     return !emulator.isEmpty() && executableKindOf(emulator) == ExecutableKind::NotWindows;
 }
 
-QString EmulatorFiles::locateBesideEmulator(const QString &fileName) const
+QByteArray EmulatorFiles::locateBesideEmulator(const QByteArray &fileName) const
 {
-    const QString emulator = locate(QLatin1String(EmulatorFileName));
-    if (emulator.isEmpty())
-        return {};
-    const QString path = QFileInfo(emulator).dir().filePath(fileName);
-    return isReadableRegularFile(path) ? path : QString();
+    const QByteArray emulator = locate(EmulatorFileName);
+    const QByteArray path = folderOf(emulator) + '/' + fileName;
+    return !emulator.isEmpty() && isReadable(path, S_IFREG) ? path : QByteArray();
 }
 
-bool EmulatorFiles::isFolderInSearchPath(const QString &fileName) const
+bool EmulatorFiles::isFolderInSearchPath(const QByteArray &fileName) const
 {
-    return std::any_of(m_searchFolders.cbegin(), m_searchFolders.cend(), [&fileName](const QString &folder) {
-        return QFileInfo(QDir(folder).filePath(fileName)).isDir();
-    });
+    return std::any_of(m_searchFolders.cbegin(), m_searchFolders.cend(),
+                       [&fileName](const QByteArray &folder) { return isReadable(folder + '/' + fileName, S_IFDIR); });
 }

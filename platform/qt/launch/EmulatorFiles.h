@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include <QByteArray>
+#include <QByteArrayList>
 
 // What M1's Linux builds are called, which m1.exe beside them overrides, and
 // the library that its Windows builds alone read.
@@ -11,33 +11,37 @@ inline constexpr char WindowsLibraryFileName[] = "libz.dll";
 // Where the emulator and the files it reads are. The emulator is looked for
 // by bare name in a list of folders, first match wins; it reads its library
 // and its archives in its own folder, so they are looked for there alone.
+// Paths are bytes, as the system has them: a folder whose name is not UTF-8
+// is found and used like any other.
 class EmulatorFiles
 {
 public:
     // The launcher's own folder, the working directory, then corvalen in the
     // user's data folder ($XDG_DATA_HOME) and in each of the system's
     // ($XDG_DATA_DIRS).
-    static QStringList defaultSearchFolders();
+    static QByteArrayList defaultSearchFolders();
     // corvalen in the user's data folder: where the launcher's menu entry
     // finds the files, and where a user with no other place puts them.
-    static QString userDataFolder();
+    static QByteArray userDataFolder();
+    // The folder of a file that locate found.
+    static QByteArray folderOf(const QByteArray &path);
 
-    explicit EmulatorFiles(QStringList searchFolders);
+    explicit EmulatorFiles(QByteArrayList searchFolders);
 
     // The path of the first readable regular file of that name in the search
-    // folders, or an empty string. The emulator is also found by the name of
+    // folders, or an empty array. The emulator is also found by the name of
     // its Linux builds, if executable, where no m1.exe stands beside it.
-    QString locate(const QString &fileName) const;
+    QByteArray locate(const QByteArray &fileName) const;
     // Whether the emulator was found and is not a Windows program.
     bool foundLinuxBuild() const;
     // The path of a readable regular file of that name in the folder where
-    // locate finds the emulator, or an empty string.
-    QString locateBesideEmulator(const QString &fileName) const;
+    // locate finds the emulator, or an empty array.
+    QByteArray locateBesideEmulator(const QByteArray &fileName) const;
     // Whether one of the search folders holds a folder of that name.
-    bool isFolderInSearchPath(const QString &fileName) const;
+    bool isFolderInSearchPath(const QByteArray &fileName) const;
 
-    const QStringList &searchFolders() const { return m_searchFolders; }
+    const QByteArrayList &searchFolders() const { return m_searchFolders; }
 
 private:
-    QStringList m_searchFolders;
+    QByteArrayList m_searchFolders;
 };

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <fcntl.h>
+
 namespace {
 
 // Where the DOS header keeps the offset of the PE header.
@@ -13,10 +15,12 @@ constexpr quint16 MachineAmd64 = 0x8664;
 
 } // namespace
 
-ExecutableKind executableKindOf(const QString &path)
+ExecutableKind executableKindOf(const QByteArray &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.read(2) != "MZ")
+    // Opened by its path as bytes: a path that QFile decodes may name no file.
+    QFile file;
+    if (!file.open(::open(path.constData(), O_RDONLY | O_CLOEXEC), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)
+        || file.read(2) != "MZ")
         return ExecutableKind::NotWindows;
 
     // The PE signature, then the machine the program was built for.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <QByteArray>
 
 // What kind of executable a file is as far as Wine is concerned: not a
 // Windows program at all, one for a 32-bit or 64-bit x86 machine, or one of
@@ -9,4 +9,4 @@
 enum class ExecutableKind { NotWindows, WindowsX86, WindowsX64, WindowsOther };
 
 // Reads the kind from the file's DOS and PE headers.
-ExecutableKind executableKindOf(const QString &path);
+ExecutableKind executableKindOf(const QByteArray &path);

@@ -1,53 +1,49 @@
 #include "TerminalChoice.h"
 
 #include "platform/PlatformServices.h"
+#include "platform/qt/launch/ReadableText.h"
 #include "platform/qt/launch/SystemAdvice.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QHash>
 #include <QStandardPaths>
+
+#include <climits>
+#include <map>
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wordexp.h>
 
 namespace {
 
 // The options, from its manual, that tell a terminal to run the command that
 // follows them, a program and its arguments, in a window of the title that
 // stands for %1. Each terminal takes the command as separate arguments, never
-// as one string that it would split again.
-QStringList optionsOf(const QString &nameOrPath, const QString &title)
+// as one string that it would split again. xterm's options are those that
+// Debian's policy makes the contract of x-terminal-emulator. Ptyxis's title
+// applies to a new window or tab only; Konsole ignores a window's title and
+// shows its tab's. wezterm has no option for a title, and without
+// --always-new-process it hands the command to a wezterm already running,
+// whose folder is not M1's. A terminal of the user's that this launcher does
+// not know gets -e, which most terminals take as xterm does, and no title,
+// for which they differ.
+QByteArrayList optionsOf(const QByteArray &nameOrPath, const QByteArray &title)
 {
-    // xterm's options, which Debian's policy makes the contract of
-    // x-terminal-emulator.
-    static const QStringList xterm = {QStringLiteral("-T"), QStringLiteral("%1"), QStringLiteral("-e")};
-    static const QStringList titleThenEnd = {QStringLiteral("--title=%1"), QStringLiteral("--")};
-    static const QStringList titleThenExecute = {QStringLiteral("--title=%1"), QStringLiteral("-x")};
-    static const QHash<QString, QStringList> options = {
-        {QStringLiteral("x-terminal-emulator"), xterm},
-        {QStringLiteral("xterm"), xterm},
-        {QStringLiteral("uxterm"), xterm},
-        {QStringLiteral("lxterm"), xterm},
-        {QStringLiteral("koi8rxterm"), xterm},
-        {QStringLiteral("xdg-terminal-exec"), titleThenEnd},
-        // Its title applies to a new window or tab only.
-        {QStringLiteral("ptyxis"), {QStringLiteral("--new-window"), QStringLiteral("--title=%1"), QStringLiteral("--")}},
-        {QStringLiteral("kgx"), titleThenEnd},
-        {QStringLiteral("gnome-terminal"), titleThenEnd},
-        // Konsole has no option for the window's title: it shows its tab's.
-        {QStringLiteral("konsole"), {QStringLiteral("-p"), QStringLiteral("tabtitle=%1"), QStringLiteral("-e")}},
-        {QStringLiteral("xfce4-terminal"), titleThenExecute},
-        {QStringLiteral("mate-terminal"), titleThenExecute},
-        {QStringLiteral("foot"), {QStringLiteral("--title=%1")}},
-        {QStringLiteral("kitty"), {QStringLiteral("--title"), QStringLiteral("%1")}},
-        {QStringLiteral("alacritty"), {QStringLiteral("--title"), QStringLiteral("%1"), QStringLiteral("-e")}},
-        // wezterm has no option for a title. Without --always-new-process it
-        // hands the command to a wezterm already running, whose folder is
-        // not M1's.
-        {QStringLiteral("wezterm"), {QStringLiteral("start"), QStringLiteral("--always-new-process"), QStringLiteral("--")}},
+    static const QByteArrayList xterm = {"-T", "%1", "-e"};
+    static const QByteArrayList titleThenEnd = {"--title=%1", "--"};
+    static const QByteArrayList titleThenExecute = {"--title=%1", "-x"};
+    static const QHash<QByteArray, QByteArrayList> options = {
+        {"x-terminal-emulator", xterm}, {"xterm", xterm}, {"uxterm", xterm}, {"lxterm", xterm}, {"koi8rxterm", xterm},
+        {"xdg-terminal-exec", titleThenEnd}, {"kgx", titleThenEnd}, {"gnome-terminal", titleThenEnd},
+        {"ptyxis", {"--new-window", "--title=%1", "--"}}, {"konsole", {"-p", "tabtitle=%1", "-e"}},
+        {"xfce4-terminal", titleThenExecute}, {"mate-terminal", titleThenExecute}, {"foot", {"--title=%1"}},
+        {"kitty", {"--title", "%1"}}, {"alacritty", {"--title", "%1", "-e"}},
+        {"wezterm", {"start", "--always-new-process", "--"}},
     };
-    // A terminal of the user's that this launcher does not know gets -e,
-    // which most terminals take as xterm does, and no title, for which they
-    // differ.
-    QStringList chosen = options.value(QFileInfo(nameOrPath).fileName(), {QStringLiteral("-e")});
-    chosen.replaceInStrings(QLatin1String("%1"), title);
+    QByteArrayList chosen = options.value(nameOrPath.mid(nameOrPath.lastIndexOf('/') + 1), {"-e"});
+    for (QByteArray &option : chosen)
+        option.replace("%1", title);
     return chosen;
 }
 
@@ -55,60 +51,79 @@ QStringList optionsOf(const QString &nameOrPath, const QString &title)
 // XDG_CURRENT_DESKTOP, in lower case. Cinnamon has none of its own and
 // installs GNOME's; sway's and Hyprland's own configurations start foot and
 // kitty.
-QStringList terminalsOfDesktop(const QString &desktop)
+QByteArrayList terminalsOfDesktop(const QByteArray &desktop)
 {
-    static const QHash<QString, QStringList> terminals = {
-        {QStringLiteral("gnome"), {QStringLiteral("ptyxis"), QStringLiteral("kgx"), QStringLiteral("gnome-terminal")}},
-        {QStringLiteral("kde"), {QStringLiteral("konsole")}},
-        {QStringLiteral("xfce"), {QStringLiteral("xfce4-terminal")}},
-        {QStringLiteral("mate"), {QStringLiteral("mate-terminal")}},
-        {QStringLiteral("x-cinnamon"), {QStringLiteral("gnome-terminal")}},
-        {QStringLiteral("cinnamon"), {QStringLiteral("gnome-terminal")}},
-        {QStringLiteral("sway"), {QStringLiteral("foot")}},
-        {QStringLiteral("hyprland"), {QStringLiteral("kitty")}},
+    static const QHash<QByteArray, QByteArrayList> terminals = {
+        {"gnome", {"ptyxis", "kgx", "gnome-terminal"}}, {"kde", {"konsole"}}, {"xfce", {"xfce4-terminal"}},
+        {"mate", {"mate-terminal"}}, {"x-cinnamon", {"gnome-terminal"}}, {"cinnamon", {"gnome-terminal"}},
+        {"sway", {"foot"}}, {"hyprland", {"kitty"}},
     };
     return terminals.value(desktop.toLower());
 }
 
-// What a terminal needs to open its window, told by the program itself,
-// wherever a link to it led.
-enum class DisplayNeed { Any, X, Wayland };
+// What a terminal needs to open a window and this session lacks, told by the
+// program itself, wherever a link to it led.
+enum class Display { Any, X, Wayland };
 
-DisplayNeed displayNeedOf(const QString &realPath)
+Display lackedBy(const FoundProgram &program, const TerminalEnvironment &session)
 {
-    const QString name = QFileInfo(realPath).fileName();
+    const QByteArray name = program.realPath.mid(program.realPath.lastIndexOf('/') + 1);
     // xterm and its wrappers uxterm, lxterm and koi8rxterm.
-    if (name.endsWith(QLatin1String("xterm")))
-        return DisplayNeed::X;
-    if (name == QLatin1String("foot") || name == QLatin1String("footclient"))
-        return DisplayNeed::Wayland;
-    return DisplayNeed::Any;
+    if (name.endsWith("xterm") && !session.waylandDisplay.isEmpty() && session.display.isEmpty())
+        return Display::X;
+    if ((name == "foot" || name == "footclient") && session.waylandDisplay.isEmpty())
+        return Display::Wayland;
+    return Display::Any;
 }
 
 // "a", "a and b", "a, b and c".
-QString listed(const QStringList &names)
+std::string listed(const QByteArrayList &names)
 {
-    if (names.size() < 2)
-        return names.join(QString());
-    return names.mid(0, names.size() - 1).join(QLatin1String(", ")) + QLatin1String(" and ") + names.last();
+    std::string list;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        list += (i == 0 ? "" : i == names.size() - 1 ? " and " : ", ") + readableName(names[i]);
+    return list;
+}
+
+std::string cannotOpenWindow(const QByteArrayList &names, Display lacked)
+{
+    return listed(names) + (names.size() == 1 ? " needs" : " need")
+         + (lacked == Display::X ? " an X server, and this Wayland session has none."
+                                 : " Wayland, and this session is not a Wayland one.");
+}
+
+// The words of a command as a shell reads them, without running anything:
+// none when it cannot be read so, or would run a command of its own.
+QByteArrayList shellWords(const QByteArray &command)
+{
+    QByteArrayList words;
+    wordexp_t expanded {};
+    if (::wordexp(command.constData(), &expanded, WRDE_NOCMD) != 0)
+        return words;
+    for (std::size_t i = 0; i < expanded.we_wordc; ++i)
+        words << expanded.we_wordv[i];
+    ::wordfree(&expanded);
+    return words;
 }
 
 } // namespace
 
 TerminalEnvironment TerminalEnvironment::ofThisProcess()
 {
-    return {qEnvironmentVariable("TERMINAL"), qEnvironmentVariable("XDG_CURRENT_DESKTOP"),
-            qEnvironmentVariable("WAYLAND_DISPLAY"), qEnvironmentVariable("DISPLAY")};
+    return {qgetenv("TERMINAL"), qgetenv("XDG_CURRENT_DESKTOP"), qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY")};
 }
 
-FoundProgram lookUpProgram(const QString &nameOrPath)
+FoundProgram lookUpProgram(const QByteArray &nameOrPath)
 {
-    const QString path = nameOrPath.contains(QLatin1Char('/'))
-                             ? (QFileInfo(nameOrPath).isExecutable() ? nameOrPath : QString())
-                             : QStandardPaths::findExecutable(nameOrPath);
-    if (path.isEmpty())
+    const QByteArray path = nameOrPath.contains('/')
+                                ? nameOrPath
+                                : QFile::encodeName(QStandardPaths::findExecutable(QFile::decodeName(nameOrPath)));
+    struct stat status {};
+    char realPath[PATH_MAX];
+    if (path.isEmpty() || ::stat(path.constData(), &status) != 0 || !S_ISREG(status.st_mode)
+        || ::access(path.constData(), X_OK) != 0 || !::realpath(path.constData(), realPath))
         return {};
-    return {path, QFileInfo(path).canonicalFilePath()};
+    return {path.startsWith('/') ? path : QByteArray(realPath), realPath};
 }
 
 TerminalChoice::TerminalChoice(TerminalEnvironment environment, ProgramLookup lookUp)
@@ -117,52 +132,48 @@ TerminalChoice::TerminalChoice(TerminalEnvironment environment, ProgramLookup lo
 {
 }
 
-QStringList TerminalChoice::candidates() const
+TerminalCommand TerminalChoice::command(const QByteArray &title, const QByteArrayList &command) const
 {
-    QStringList names;
     if (!m_environment.terminal.isEmpty())
-        names << m_environment.terminal;
-    names << QStringLiteral("xdg-terminal-exec") << QStringLiteral("x-terminal-emulator");
-    for (const QString &desktop : m_environment.currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts))
-        names << terminalsOfDesktop(desktop);
-    names << QStringLiteral("ptyxis") << QStringLiteral("kgx") << QStringLiteral("gnome-terminal")
-          << QStringLiteral("konsole") << QStringLiteral("xfce4-terminal") << QStringLiteral("mate-terminal")
-          << QStringLiteral("foot") << QStringLiteral("kitty") << QStringLiteral("alacritty")
-          << QStringLiteral("wezterm") << QStringLiteral("xterm");
-    names.removeDuplicates();
-    return names;
+        return usersTerminal(title, command);
+    QByteArrayList wanted = {"xdg-terminal-exec", "x-terminal-emulator"};
+    for (const QByteArray &desktop : m_environment.currentDesktop.split(':'))
+        wanted << terminalsOfDesktop(desktop);
+    wanted << "ptyxis" << "kgx" << "gnome-terminal" << "konsole" << "xfce4-terminal" << "mate-terminal" << "foot"
+           << "kitty" << "alacritty" << "wezterm" << "xterm";
+    QByteArrayList names;
+    std::map<Display, QByteArrayList> lacking;
+    for (const QByteArray &name : std::as_const(wanted)) {
+        if (names.contains(name))
+            continue;
+        names << name;
+        const FoundProgram found = m_lookUp(name);
+        const Display lacked = lackedBy(found, m_environment);
+        if (!found.path.isEmpty() && lacked == Display::Any)
+            return {found.path, optionsOf(name, title) + command, {}};
+        if (!found.path.isEmpty())
+            lacking[lacked] << name;
+    }
+    std::string problem = SystemAdvice().installTerminal(!m_environment.waylandDisplay.isEmpty() && m_environment.display.isEmpty())
+                        + CR + CR + "No terminal was found to run M1 in. Looked for " + listed(names) + ".";
+    for (const auto &[lacked, terminals] : lacking)
+        problem += std::string(2, CR) + cannotOpenWindow(terminals, lacked);
+    return {{}, {}, problem};
 }
 
-TerminalCommand TerminalChoice::command(const QString &title, const QStringList &command) const
+TerminalCommand TerminalChoice::usersTerminal(const QByteArray &title, const QByteArrayList &command) const
 {
-    const bool wayland = !m_environment.waylandDisplay.isEmpty();
-    const bool waylandWithoutX = wayland && m_environment.display.isEmpty();
-    QStringList lackingX;
-    QStringList lackingWayland;
-    const QStringList names = candidates();
-    for (const QString &name : names) {
-        const FoundProgram found = m_lookUp(name);
-        if (found.path.isEmpty())
-            continue;
-        const DisplayNeed need = displayNeedOf(found.realPath);
-        if (need == DisplayNeed::X && waylandWithoutX)
-            lackingX << name;
-        else if (need == DisplayNeed::Wayland && !wayland)
-            lackingWayland << name;
-        else
-            return {found.path, optionsOf(name, title) + command, {}};
-    }
-
-    QStringList lookedFor = names;
-    if (!m_environment.terminal.isEmpty())
-        lookedFor.first() += QLatin1String(" (TERMINAL)");
-    std::string problem = SystemAdvice().installTerminal(waylandWithoutX) + CR + CR
-                        + "No terminal was found to run M1 in. Looked for " + listed(lookedFor).toStdString() + ".";
-    if (!lackingX.isEmpty())
-        problem += std::string(2, CR) + listed(lackingX).toStdString() + (lackingX.size() == 1 ? " needs" : " need")
-                 + " an X server, and this Wayland session has none.";
-    if (!lackingWayland.isEmpty())
-        problem += std::string(2, CR) + listed(lackingWayland).toStdString()
-                 + (lackingWayland.size() == 1 ? " needs" : " need") + " Wayland, and this session is not a Wayland one.";
-    return {{}, {}, problem};
+    const QByteArrayList words = shellWords(m_environment.terminal);
+    const FoundProgram found = words.isEmpty() ? FoundProgram{} : m_lookUp(words[0]);
+    const Display lacked = lackedBy(found, m_environment);
+    std::string why;
+    if (words.isEmpty())
+        why = "TERMINAL cannot be read as a command: " + readableName(m_environment.terminal);
+    else if (found.path.isEmpty())
+        why = "TERMINAL names a program that was not found or cannot be run: " + readableName(words[0]);
+    else if (lacked != Display::Any)
+        why = "The terminal that TERMINAL names cannot open a window here: " + cannotOpenWindow({words[0]}, lacked);
+    else
+        return {found.path, words.mid(1) + optionsOf(words[0], title) + command, {}};
+    return {{}, {}, SystemAdvice().chooseTerminal() + std::string(2, CR) + why};
 }

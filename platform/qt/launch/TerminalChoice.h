@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include <QByteArray>
+#include <QByteArrayList>
 
 #include <functional>
 #include <string>
@@ -11,10 +11,10 @@ struct TerminalEnvironment
 {
     // A test names only the variables it sets: {} keeps GCC from warning that
     // it left out the others.
-    QString terminal{};        // TERMINAL: the user's own terminal, a name or a path
-    QString currentDesktop{};  // XDG_CURRENT_DESKTOP: the desktop's names, colon-separated
-    QString waylandDisplay{};  // WAYLAND_DISPLAY
-    QString display{};         // DISPLAY
+    QByteArray terminal{};        // TERMINAL: the user's own terminal, a program and its options as a shell reads them
+    QByteArray currentDesktop{};  // XDG_CURRENT_DESKTOP: the desktop's names, colon-separated
+    QByteArray waylandDisplay{};  // WAYLAND_DISPLAY
+    QByteArray display{};         // DISPLAY
 
     // As this process has them.
     static TerminalEnvironment ofThisProcess();
@@ -24,31 +24,34 @@ struct TerminalEnvironment
 // every link on the way is followed. Nothing found leaves both empty.
 struct FoundProgram
 {
-    QString path;
-    QString realPath;
+    QByteArray path;
+    QByteArray realPath;
 };
-using ProgramLookup = std::function<FoundProgram(const QString &nameOrPath)>;
+using ProgramLookup = std::function<FoundProgram(const QByteArray &nameOrPath)>;
 
 // The first executable of that name on the PATH, or the executable at that
-// path.
-FoundProgram lookUpProgram(const QString &nameOrPath);
+// path. A relative path is the one seen from this process's working folder,
+// and is found as an absolute one, which stays the same from any other.
+FoundProgram lookUpProgram(const QByteArray &nameOrPath);
 
-// A terminal to start and its arguments; or, when none was found, why not
-// and what the user can do, with lines broken by carriage returns.
+// A terminal to start and its arguments; or, when none can be, why not and
+// what the user can do, with lines broken by carriage returns.
 struct TerminalCommand
 {
-    QString program;
-    QStringList arguments;
+    QByteArray program;
+    QByteArrayList arguments;
     std::string problem;
 };
 
 // Chooses the terminal that the user and the desktop would choose, and tells
-// it to run a command the way that terminal documents. In order: TERMINAL,
+// it to run a command the way that terminal documents. The user's TERMINAL,
+// when set, is the only one: one that cannot be run, or cannot open a window
+// in this session, is reported, never replaced. Else, in order:
 // xdg-terminal-exec, x-terminal-emulator, the terminals of the desktops named
-// in XDG_CURRENT_DESKTOP, the well-known terminals, then xterm. A terminal
-// that cannot open a window in this session is passed over: one that needs
-// an X server in a Wayland session without one, one that needs Wayland
-// outside a Wayland session.
+// in XDG_CURRENT_DESKTOP, the well-known terminals, then xterm, passing over
+// those that cannot open a window in this session: one that needs an X server
+// in a Wayland session without one, one that needs Wayland outside a Wayland
+// session.
 class TerminalChoice
 {
 public:
@@ -58,11 +61,11 @@ public:
     // The terminal that runs command, a program and its arguments, each
     // reaching it unchanged, in a window titled title where the terminal
     // takes a title.
-    TerminalCommand command(const QString &title, const QStringList &command) const;
+    TerminalCommand command(const QByteArray &title, const QByteArrayList &command) const;
 
 private:
-    // The names tried, in order, each once.
-    QStringList candidates() const;
+    // The user's TERMINAL, or why it cannot be used.
+    TerminalCommand usersTerminal(const QByteArray &title, const QByteArrayList &command) const;
 
     TerminalEnvironment m_environment;
     ProgramLookup m_lookUp;

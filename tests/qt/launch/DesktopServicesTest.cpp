@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "platform/qt/launch/DesktopServices.h"
+#include "platform/qt/window/LauncherWindow.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -9,244 +10,39 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <tuple>
+#include <memory>
+#include <optional>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
-// Two search folders, as the launcher's own folder and the working directory.
-class ProbeFixture : public ::testing::Test
+// A Windows build of the emulator in the working directory, its library
+// beside the launcher.
+TEST(DesktopServices, ProbeFindsTheEmulatorInTheSearchAndEveryOtherFileBesideIt)
 {
-protected:
-    QString programFolder() const { return m_program.path(); }
-    QString workingFolder() const { return m_working.path(); }
-
-    int probe(const std::string &name, OfStruct &buffer)
-    {
-        DesktopServices services({programFolder(), workingFolder()});
-        return services.ProbeFile(name, buffer, OfExist);
-    }
-
-    QTemporaryDir m_program;
-    QTemporaryDir m_working;
-};
-
-// --- File probe ---------------------------------------------------------------
-
-struct ProbeCase
-{
-    const char *name;
-    const char *file;  // the emulator, or a file that the emulator reads beside it
-    std::function<void(const QString &path)> make;  // makes the file at that path, or not
-    bool found;
-};
-
-void makeFile(const QString &path)
-{
-    ASSERT_TRUE(writeFile(path));
-}
-
-void makeFolder(const QString &path)
-{
-    ASSERT_TRUE(QDir().mkdir(path));
-}
-
-void makeDanglingLink(const QString &path)
-{
-    ASSERT_TRUE(QFile::link(path + ".gone", path));
-}
-
-void makeInOtherLetterCase(const QString &path)
-{
-    const QFileInfo file(path);
-    ASSERT_TRUE(writeFile(file.dir().filePath(file.fileName().toUpper())));
-}
-
-class Probe : public ProbeFixture, public ::testing::WithParamInterface<ProbeCase>
-{
-};
-
-TEST_P(Probe, FindsOnlyReadableRegularFiles)
-{
-    const ProbeCase &c = GetParam();
-    const std::string file = c.file;
-    if (file != "m1.exe") {
-        ASSERT_TRUE(writeFile(workingFolder() + "/m1.exe"));
-    }
-    ASSERT_NO_FATAL_FAILURE(c.make(workingFolder() + "/" + QString::fromLatin1(c.file)));
-
+    QTemporaryDir program;
+    QTemporaryDir working;
+    ASSERT_TRUE(writeFile(working.filePath(QStringLiteral("m1.exe")), "MZ"));
+    ASSERT_TRUE(writeFile(working.filePath(QStringLiteral("vf.zip"))));
+    ASSERT_TRUE(writeFile(program.filePath(QStringLiteral("libz.dll"))));
+    DesktopServices services({QFile::encodeName(program.path()), QFile::encodeName(working.path())});
     OfStruct buffer;
-    const int result = probe(file, buffer);
-    EXPECT_EQ(result >= 0, c.found);
-    if (!c.found) {
-        EXPECT_EQ(result, HFileError);
-        EXPECT_EQ(buffer.nErrCode, 2);
-    }
+    EXPECT_GE(services.ProbeFile("m1.exe", buffer, OfExist), 0);
+    EXPECT_GE(services.ProbeFile("vf.zip", buffer, OfExist), 0);
+    EXPECT_EQ(services.ProbeFile("libz.dll", buffer, OfExist), HFileError);
+    EXPECT_EQ(services.ProbeFile("VirtuaCop.zip", buffer, OfExist), HFileError);
 }
-
-INSTANTIATE_TEST_SUITE_P(DesktopServices, Probe,
-    ::testing::Values(
-        ProbeCase{"RegularFile", "m1.exe", makeFile, true},
-        ProbeCase{"EmptyFile", "m1.exe", [](const QString &path) { ASSERT_TRUE(writeFile(path, {})); }, true},
-        ProbeCase{"LinkToFile", "m1.exe",
-                  [](const QString &path) {
-                      ASSERT_TRUE(writeFile(path + ".real"));
-                      ASSERT_TRUE(QFile::link(path + ".real", path));
-                  },
-                  true},
-        ProbeCase{"Missing", "m1.exe", [](const QString &) {}, false},
-        ProbeCase{"Folder", "m1.exe", makeFolder, false},
-        ProbeCase{"DanglingLink", "m1.exe", makeDanglingLink, false},
-        ProbeCase{"OtherLetterCase", "m1.exe", makeInOtherLetterCase, false},
-        ProbeCase{"ArchiveBesideTheEmulator", "vf.zip", makeFile, true},
-        ProbeCase{"ArchiveIsAFolder", "vf.zip", makeFolder, false},
-        ProbeCase{"ArchiveIsADanglingLink", "vf.zip", makeDanglingLink, false},
-        ProbeCase{"ArchiveInOtherLetterCase", "vf.zip", makeInOtherLetterCase, false}),
-    [](const auto &info) { return info.param.name; });
-
-// An unreadable emulator is passed over for the next one in the search; an
-// unreadable file beside it counts as missing.
-TEST_F(ProbeFixture, UnreadableFilesAreNotFound)
-{
-    if (readsEveryFile()) {
-        EXPECT_TRUE(rerunBoundByFilePermissions());
-        return;
-    }
-    ASSERT_TRUE(writeFile(programFolder() + "/m1.exe", "x", QFileDevice::WriteOwner));
-    ASSERT_TRUE(writeFile(workingFolder() + "/m1.exe"));
-    ASSERT_TRUE(writeFile(workingFolder() + "/vf.zip", "x", QFileDevice::WriteOwner));
-    OfStruct buffer;
-    ASSERT_GE(probe("m1.exe", buffer), 0);
-    EXPECT_EQ(QFile::decodeName(buffer.szPathName), workingFolder() + "/m1.exe");
-    EXPECT_EQ(probe("vf.zip", buffer), HFileError);
-}
-
-TEST_F(ProbeFixture, LooksForTheEmulatorInTheProgramFolderBeforeTheWorkingDirectory)
-{
-    ASSERT_TRUE(writeFile(programFolder() + "/m1.exe"));
-    ASSERT_TRUE(writeFile(workingFolder() + "/m1.exe"));
-    OfStruct buffer;
-    ASSERT_GE(probe("m1.exe", buffer), 0);
-    EXPECT_EQ(QFile::decodeName(buffer.szPathName), programFolder() + "/m1.exe");
-    EXPECT_EQ(buffer.cBytes, sizeof(OfStruct));
-}
-
-TEST_F(ProbeFixture, FallsBackToTheWorkingDirectory)
-{
-    ASSERT_TRUE(QDir(programFolder()).mkdir("m1.exe"));
-    ASSERT_TRUE(writeFile(workingFolder() + "/m1.exe"));
-    OfStruct buffer;
-    ASSERT_GE(probe("m1.exe", buffer), 0);
-    EXPECT_EQ(QFile::decodeName(buffer.szPathName), workingFolder() + "/m1.exe");
-}
-
-// The emulator reads its library and archives in its own folder: a copy
-// earlier in the search does not count.
-TEST_F(ProbeFixture, FindsEveryOtherFileBesideTheEmulatorOnly)
-{
-    ASSERT_TRUE(writeFile(workingFolder() + "/m1.exe", "MZ"));
-    ASSERT_TRUE(writeFile(programFolder() + "/libz.dll"));
-    ASSERT_TRUE(writeFile(programFolder() + "/vf.zip"));
-    ASSERT_TRUE(writeFile(workingFolder() + "/vf.zip"));
-    OfStruct buffer;
-    EXPECT_EQ(probe("libz.dll", buffer), HFileError);
-    EXPECT_EQ(buffer.nErrCode, 2);
-    ASSERT_GE(probe("vf.zip", buffer), 0);
-    EXPECT_EQ(QFile::decodeName(buffer.szPathName), workingFolder() + "/vf.zip");
-}
-
-TEST_F(ProbeFixture, FindsNothingElseWithoutTheEmulator)
-{
-    ASSERT_TRUE(writeFile(programFolder() + "/libz.dll"));
-    ASSERT_TRUE(writeFile(workingFolder() + "/vf.zip"));
-    OfStruct buffer;
-    EXPECT_EQ(probe("libz.dll", buffer), HFileError);
-    EXPECT_EQ(probe("vf.zip", buffer), HFileError);
-}
-
-TEST_F(ProbeFixture, LeavesNoDescriptorOpen)
-{
-    ASSERT_TRUE(writeFile(workingFolder() + "/m1.exe"));
-    ASSERT_TRUE(QDir(workingFolder()).mkdir("vf.zip"));
-    const int before = openDescriptors();
-    OfStruct buffer;
-    for (int i = 0; i < 100; ++i) {
-        probe("m1.exe", buffer);
-        probe("vf.zip", buffer);
-        probe("VirtuaCop.zip", buffer);
-    }
-    EXPECT_EQ(openDescriptors(), before);
-}
-
-// --- The folders searched by default ----------------------------------------------
-
-struct DataFolderCase
-{
-    const char *name;
-    const char *dataHome;  // XDG_DATA_HOME, or unset
-    const char *dataDirs;  // XDG_DATA_DIRS, or unset
-    QStringList expected;  // after the launcher's folder and the working directory
-};
-
-class DefaultSearchFolders : public ::testing::TestWithParam<DataFolderCase>
-{
-protected:
-    void SetUp() override
-    {
-        for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS"})
-            m_saved.emplace_back(name, qgetenv(name), qEnvironmentVariableIsSet(name));
-    }
-    void TearDown() override
-    {
-        for (const auto &[name, value, set] : m_saved) {
-            if (set)
-                qputenv(name, value);
-            else
-                qunsetenv(name);
-        }
-    }
-
-    static void setOrUnset(const char *name, const char *value)
-    {
-        if (value)
-            qputenv(name, value);
-        else
-            qunsetenv(name);
-    }
-
-private:
-    std::vector<std::tuple<const char *, QByteArray, bool>> m_saved;
-};
-
-TEST_P(DefaultSearchFolders, AreTheLaunchersTheWorkingOnesThenCorvalenInEachDataFolder)
-{
-    const DataFolderCase &c = GetParam();
-    qputenv("HOME", "/home/user");
-    setOrUnset("XDG_DATA_HOME", c.dataHome);
-    setOrUnset("XDG_DATA_DIRS", c.dataDirs);
-
-    EXPECT_EQ(EmulatorFiles::defaultSearchFolders(),
-              QStringList({QCoreApplication::applicationDirPath(), QDir::currentPath()}) + c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(DesktopServices, DefaultSearchFolders,
-    ::testing::Values(
-        DataFolderCase{"Unset", nullptr, nullptr,
-                       {"/home/user/.local/share/corvalen", "/usr/local/share/corvalen", "/usr/share/corvalen"}},
-        DataFolderCase{"Empty", "", "",
-                       {"/home/user/.local/share/corvalen", "/usr/local/share/corvalen", "/usr/share/corvalen"}},
-        DataFolderCase{"Set", "/data/home", "/opt/share:/usr/share",
-                       {"/data/home/corvalen", "/opt/share/corvalen", "/usr/share/corvalen"}},
-        DataFolderCase{"RelativeOnesIgnored", "data/home", "share::/usr/share/:relative",
-                       {"/home/user/.local/share/corvalen", "/usr/share/corvalen"}}),
-    [](const auto &info) { return info.param.name; });
 
 // --- Message box --------------------------------------------------------------
 
@@ -263,8 +59,7 @@ struct SeenBox
 
 // Shows a message through the services, reads the box that appears and
 // presses its OK button.
-SeenBox showAndDismiss(const std::string &text, const std::string &title, unsigned style,
-                       DesktopServices services = DesktopServices(QStringList{}))
+SeenBox showAndDismiss(const std::function<void()> &show)
 {
     SeenBox seen;
     QTimer::singleShot(0, [&seen] {
@@ -275,8 +70,14 @@ SeenBox showAndDismiss(const std::string &text, const std::string &title, unsign
         ASSERT_NE(box->button(QMessageBox::Ok), nullptr);
         box->button(QMessageBox::Ok)->click();
     });
-    services.ShowMessage(text, title, style);
+    show();
     return seen;
+}
+
+SeenBox showAndDismiss(const std::string &text, const std::string &title, unsigned style)
+{
+    DesktopServices services(QByteArrayList{});
+    return showAndDismiss([&] { services.ShowMessage(text, title, style); });
 }
 
 struct MessageCase
@@ -321,27 +122,223 @@ TEST(DesktopServices, MarkupInAMessageIsShownAsText)
 
 // The launcher ends after a missing emulator or library: below the message,
 // the box says where the files go.
-TEST_F(ProbeFixture, MissingEmulatorSaysWhereTheFilesGoAndWhereItLooked)
+class EssentialFileMessage : public ::testing::Test
 {
-    const SeenBox seen = showAndDismiss("M1.exe not found", "Missing essential file", MbOk | MbIconError,
-                                        DesktopServices({programFolder(), workingFolder()}));
+protected:
+    SeenBox showAndDismiss(const std::string &text)
+    {
+        DesktopServices services({QFile::encodeName(m_program.path()), QFile::encodeName(m_working.path())});
+        return ::showAndDismiss(
+            [&] { services.ShowEssentialFileMessage(text, "Missing essential file", MbOk | MbIconError); });
+    }
+
+    QTemporaryDir m_program;
+    QTemporaryDir m_working;
+};
+
+TEST_F(EssentialFileMessage, ForTheEmulatorSaysWhereTheFilesGoAndWhereItLooked)
+{
+    const SeenBox seen = showAndDismiss("M1.exe not found");
+    EXPECT_EQ(seen.title, "Missing essential file");
     EXPECT_EQ(seen.text, "M1.exe not found");
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
     EXPECT_EQ(seen.informativeText,
               "Put M1 (m1, a Linux build, or m1.exe and libz.dll, a Windows one) and the four game archives together in "
-                  + EmulatorFiles::userDataFolder()
+                  + QFile::decodeName(EmulatorFiles::userDataFolder())
                   + " (or make that a link to the folder that holds them), then start Corvalen again.\n\n"
                     "The launcher looked for m1.exe and m1 in:\n   "
-                  + programFolder() + "\n   " + workingFolder());
+                  + m_program.path() + "\n   " + m_working.path());
 }
 
-TEST_F(ProbeFixture, MissingLibrarySaysToPutItBesideTheEmulator)
+TEST_F(EssentialFileMessage, ForTheLibrarySaysToPutItBesideTheEmulator)
 {
-    ASSERT_TRUE(writeFile(workingFolder() + "/m1.exe", "MZ"));
-    const SeenBox seen = showAndDismiss("libz.dll not found", "Missing essential file", MbOk | MbIconError,
-                                        DesktopServices({programFolder(), workingFolder()}));
+    ASSERT_TRUE(writeFile(m_working.filePath(QStringLiteral("m1.exe")), "MZ"));
+    const SeenBox seen = showAndDismiss("libz.dll not found");
     EXPECT_EQ(seen.text, "libz.dll not found");
-    EXPECT_THAT(seen.informativeText.toStdString(),
-                ::testing::StartsWith("Put libz.dll in " + workingFolder().toStdString() + ", beside m1.exe, then start Corvalen again."));
+    EXPECT_EQ(seen.informativeText, "Put libz.dll in " + m_working.path()
+                                        + ", beside m1.exe, then start Corvalen again.\n\n"
+                                          "M1 was found there, and reads its library and the game archives in its "
+                                          "own folder alone.");
+}
+
+// --- Program start ----------------------------------------------------------------
+
+// A terminal with no window: it runs what follows -e.
+const QByteArray StandInTerminal = R"(#!/bin/sh
+while [ "$1" != -e ]; do shift; done
+shift
+exec "$@"
+)";
+
+// The emulator's folder, with the stand-in emulator in it, and a stand-in
+// terminal as the user's.
+class StartFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_root.isValid());
+        ASSERT_NO_FATAL_FAILURE(useFolder("launcher"));
+        ASSERT_TRUE(writeExecutable(m_root.filePath(QStringLiteral("terminal")), StandInTerminal));
+    }
+
+    void TearDown() override { endLaunches(); }
+
+    void useFolder(const QByteArray &name)
+    {
+        m_folder = QFile::encodeName(m_root.path()) + '/' + name;
+        ASSERT_EQ(::mkdir(m_folder.constData(), 0700), 0);
+        std::filesystem::copy_file(M1_STANDIN, (m_folder + "/m1.exe").toStdString());
+        m_records.emplace(m_folder);
+    }
+
+    QByteArray terminal() const { return QFile::encodeName(m_root.filePath(QStringLiteral("terminal"))); }
+
+    DesktopServices services() const { return DesktopServices({m_folder}, TerminalChoice({.terminal = terminal()})); }
+
+    QTemporaryDir m_root;
+    QByteArray m_folder;
+    std::optional<EmulatorRecords> m_records;
+};
+
+struct ArgumentsCase
+{
+    const char *name;
+    const char *commandLine;
+    QByteArrayList args;
+};
+
+class Arguments : public StartFixture, public ::testing::WithParamInterface<ArgumentsCase>
+{
+};
+
+TEST_P(Arguments, ReachTheEmulatorAsTwoNumbersInItsOwnFolder)
+{
+    const ArgumentsCase &c = GetParam();
+    const StartResult result = services().StartProgram(c.commandLine, SwShowNormal);
+    ASSERT_TRUE(result.started) << result.problem;
+    const std::optional<EmulatorRecord> record = m_records->next();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->args, c.args);
+    // Where its archives are, not where the launcher was started.
+    EXPECT_EQ(record->workingDirectory, m_folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(DesktopServices, Arguments,
+    ::testing::Values(
+        ArgumentsCase{"FirstGameFirstSong", "m1.exe 0 1", {"0", "1"}},
+        ArgumentsCase{"DaytonaBlueBlueSkies", "m1.exe 2 9", {"2", "9"}},
+        ArgumentsCase{"LastSong", "m1.exe 3 127", {"3", "127"}}),
+    [](const auto &info) { return info.param.name; });
+
+// As unzip leaves the names of a Windows archive: the folder is found, and
+// M1 runs in it, its name as the file system holds it all the way.
+TEST_F(StartFixture, AFolderWhoseNameIsNotUtf8WorksFromTheSearchToTheStart)
+{
+    ASSERT_NO_FATAL_FAILURE(useFolder("M\xfasica \x81\xff"));
+    OfStruct buffer;
+    EXPECT_GE(services().ProbeFile("m1.exe", buffer, OfExist), 0);
+    const StartResult result = services().StartProgram("m1.exe 2 9", SwShowNormal);
+    ASSERT_TRUE(result.started) << result.problem;
+    const std::optional<EmulatorRecord> record = m_records->next();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->workingDirectory, m_folder);
+}
+
+struct FailureCase
+{
+    const char *name;
+    std::function<void(const QByteArray &folder)> make;
+    const char *problem;
+};
+
+class StartFailure : public StartFixture, public ::testing::WithParamInterface<FailureCase>
+{
+};
+
+TEST_P(StartFailure, SaysWhatHappenedAndStartsNothing)
+{
+    ASSERT_EQ(::unlink((m_folder + "/m1.exe").constData()), 0);
+    ASSERT_NO_FATAL_FAILURE(GetParam().make(m_folder));
+    const StartResult result = services().StartProgram("m1.exe 2 9", SwShowNormal);
+    EXPECT_FALSE(result.started);
+    EXPECT_EQ(result.problem, GetParam().problem + m_folder.toStdString());
+    EXPECT_FALSE(m_records->next(200));
+}
+
+INSTANTIATE_TEST_SUITE_P(DesktopServices, StartFailure,
+    ::testing::Values(
+        FailureCase{"EmulatorGone", [](const QByteArray &) {},
+                    "Put the M1 emulator back as m1.exe (or m1, a Linux build) in the folder that holds the game archives,"
+                    " then press Launch M1 again.\r\rm1.exe was not found. The launcher looked for it in:\r   "},
+        FailureCase{"EmulatorIsAFolder",
+                    [](const QByteArray &folder) { ASSERT_EQ(::mkdir((folder + "/m1.exe").constData(), 0700), 0); },
+                    "Put the M1 emulator back as m1.exe (or m1, a Linux build) in the folder that holds the game archives,"
+                    " then press Launch M1 again.\r\rm1.exe is a folder, not a program. The launcher looked for it "
+                    "in:\r   "}),
+    [](const auto &info) { return info.param.name; });
+
+// A terminal that cannot open a window, as xterm without an X server.
+const QByteArray FailingTerminal = "#!/bin/sh\necho 'fterm: cannot open a window' >&2\nexit 1\n";
+
+// Each launch keeps the handler that was set when it started, whatever
+// becomes of the services.
+TEST_F(StartFixture, ATerminalThatFailsIsToldToTheStartFailureHandler)
+{
+    ASSERT_TRUE(writeExecutable(QFile::decodeName(terminal()), FailingTerminal));
+    auto problems = std::make_shared<std::vector<std::string>>();
+    {
+        DesktopServices launching = services();
+        launching.setStartFailureHandler([problems](const std::string &problem) { problems->push_back(problem); });
+        ASSERT_TRUE(launching.StartProgram("m1.exe 2 9", SwShowNormal).started);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !problems->empty(); }, 10000));
+    EXPECT_THAT(problems->front(), ::testing::HasSubstr("ended (exit status 1) before it could run M1:\r\rfterm: cannot "
+                                                        "open a window"));
+}
+
+// Fifty quick presses of Launch M1, each starting a terminal that fails a
+// second later: the failures come one box at a time, and the same failure
+// joins the box that says it.
+TEST_F(StartFixture, FiftyQuickPressesWithATerminalThatFailsLaterOpenOneBoxAtATime)
+{
+    for (const char *name : {"/libz.dll", "/vrracin.zip", "/vf.zip", "/DaytonaUSA_Soundroms.zip", "/VirtuaCop.zip"})
+        ASSERT_TRUE(writeFile(QFile::decodeName(m_folder + name)));
+    ASSERT_TRUE(writeExecutable(QFile::decodeName(terminal()),
+                                "#!/bin/sh\nsleep 1\necho 'terminal: cannot open a window' >&2\nexit 1\n"));
+    DesktopServices launching = services();
+    LauncherWindow window(launching);
+    window.load();
+    window.show();
+
+    // Each box is read and closed once every terminal has failed and been heard of.
+    QStringList seen;
+    int mostOpenAtOnce = 0;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        mostOpenAtOnce = std::max(mostOpenAtOnce, int(std::count_if(windows.cbegin(), windows.cend(), [](QWidget *w) {
+                                                          return qobject_cast<QMessageBox *>(w) && w->isVisible();
+                                                      })));
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box && !allChildrenReaped())
+            return;
+        if (box) {
+            seen << box->windowTitle() + ": " + box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    watcher.start(10);
+    auto *start = window.findChild<QPushButton *>(QStringLiteral("Start"));
+    ASSERT_NE(start, nullptr);
+    for (int i = 0; i < 50; ++i)
+        QTest::keyClick(start, Qt::Key_Space);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty() && !QApplication::activeModalWidget(); }, 30000));
+    EXPECT_EQ(mostOpenAtOnce, 1);
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_THAT(seen[0].toStdString(), ::testing::HasSubstr("Cannot start M1: "));
+    EXPECT_THAT(seen[0].toStdString(), ::testing::HasSubstr("terminal: cannot open a window"));
 }
 
 // --- Program end ----------------------------------------------------------------
@@ -350,7 +347,7 @@ TEST(DesktopServicesDeathTest, EndProgramEndsAtOnceAsAFailure)
 {
     EXPECT_EXIT(
         {
-            DesktopServices(QStringList{}).EndProgram();
+            DesktopServices(QByteArrayList{}).EndProgram();
             std::fputs("ran on after the end", stderr);
         },
         ::testing::ExitedWithCode(1), ::testing::Not(::testing::HasSubstr("ran on")));

@@ -2,6 +2,7 @@
 #include "platform/qt/launch/ExecutableKind.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ TEST_P(Headers, TellWhichWineRunsTheProgram)
     ASSERT_TRUE(folder.isValid());
     const QString path = folder.filePath(QStringLiteral("m1.exe"));
     ASSERT_TRUE(writeFile(path, GetParam().content));
-    EXPECT_EQ(executableKindOf(path), GetParam().kind);
+    EXPECT_EQ(executableKindOf(QFile::encodeName(path)), GetParam().kind);
 }
 
 INSTANTIATE_TEST_SUITE_P(ExecutableKind, Headers,

@@ -1,0 +1,199 @@
+#include "TerminalLaunch.h"
+
+#include "platform/PlatformServices.h"
+#include "platform/qt/launch/ReadableText.h"
+#include "platform/qt/launch/SystemAdvice.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Debian 12's C library declares these without C linkage.
+extern "C" {
+#include <sys/pidfd.h>
+}
+
+extern char **environ;
+
+namespace {
+
+// Runs the command in the terminal, $0 with the arguments after $1, once it
+// has removed the marker $1, which tells the launcher that the terminal got
+// as far as running it; rm is looked for where the system keeps it, whatever
+// the PATH. CTRL-C stops the command, not this wrapper; when the command fails
+// other than by CTRL-C the window stays open so that its last words can be
+// read. Names reach the script only as positional parameters, never as script
+// text.
+constexpr char TerminalScript[] =
+    "command -p rm -f -- \"$1\" 2>/dev/null\n"
+    "shift\n"
+    "trap : INT\n"
+    "\"$0\" \"$@\"\n"
+    "status=$?\n"
+    "case $status in 0|130) exit 0 ;; esac\n"
+    "printf '\\nM1 ended with exit status %s. Press Enter to close this window.' \"$status\"\n"
+    "read -r answer\n";
+
+// The end of what the terminal writes, which holds its last lines, is all
+// that is ever read; the memory of the rest goes back to the system, often
+// while the terminal starts and now and then once the command runs.
+constexpr off_t KeptOutput = 8 * 1024;
+constexpr int StartingIntervalMs = 100;
+constexpr int RunningIntervalMs = 2000;
+
+// Starts the terminal as the class says. Returns 0, or the error.
+int spawn(pid_t &pid, const TerminalCommand &terminal, const QByteArray &workingFolder, int errorOutput)
+{
+    QByteArrayList words = QByteArrayList{terminal.program} + terminal.arguments;
+    std::vector<char *> argv;
+    for (QByteArray &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigset_t all;
+    ::sigemptyset(&none);
+    ::sigfillset(&all);
+    // Each call only records what the child will do, in order. The error
+    // output is put in place first, before 0 and 1 are replaced, in case it is
+    // one of them. A session of its own, so that CTRL-C where the launcher was
+    // started does not reach it; every signal at its default, whatever the
+    // launcher was started with: an emulator that inherited an ignored SIGINT
+    // would never stop at CTRL-C.
+    const int errors[] = {
+        errorOutput < 0 ? 0 : ::posix_spawn_file_actions_adddup2(&actions, errorOutput, STDERR_FILENO),
+        ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDWR, 0),
+        ::posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDOUT_FILENO),
+        errorOutput < 0 ? ::posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDERR_FILENO) : 0,
+        ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1),
+        ::posix_spawn_file_actions_addchdir_np(&actions, workingFolder.constData()),
+        ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF),
+        ::posix_spawnattr_setsigmask(&attributes, &none),
+        ::posix_spawnattr_setsigdefault(&attributes, &all),
+    };
+    const int *failed = std::find_if(std::begin(errors), std::end(errors), [](int error) { return error != 0; });
+    const int error = failed != std::end(errors) ? *failed
+                                                 : ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    ::posix_spawnattr_destroy(&attributes);
+    ::posix_spawn_file_actions_destroy(&actions);
+    return error;
+}
+
+} // namespace
+
+TerminalLaunch::TerminalLaunch(QObject *parent)
+    : QObject(parent)
+    , m_errorOutput(::memfd_create("corvalen-terminal-errors", MFD_CLOEXEC))
+{
+    connect(&m_ended, &QSocketNotifier::activated, this, &TerminalLaunch::reap);
+    connect(&m_keepUp, &QTimer::timeout, this, &TerminalLaunch::keepUp);
+}
+
+TerminalLaunch::~TerminalLaunch()
+{
+    m_ended.setEnabled(false);
+    for (const int descriptor : {m_processDescriptor, m_errorOutput}) {
+        if (descriptor >= 0)
+            ::close(descriptor);
+    }
+}
+
+std::string TerminalLaunch::start(const TerminalChoice &terminals, const QByteArray &title,
+                                  const QByteArrayList &command, const QByteArray &workingFolder)
+{
+    const TerminalCommand chosen = terminals.command(
+        title, QByteArrayList{"/bin/sh", "-c", TerminalScript, command.first(), m_marker.path()} + command.mid(1));
+    const int error = chosen.program.isEmpty() ? 0 : spawn(m_pid, chosen, workingFolder, m_errorOutput);
+    if (chosen.program.isEmpty() || error != 0) {
+        deleteLater();
+        return chosen.program.isEmpty() ? chosen.problem
+                                        : SystemAdvice().chooseTerminal() + std::string(2, CR) + "The terminal " + readableName(chosen.program)
+                                              + " could not be started: " + std::strerror(error);
+    }
+    m_terminal = chosen.program;
+    // Reaped from the event loop as soon as it ends, when its process
+    // descriptor becomes readable, so that it neither blocks the window nor
+    // stays a zombie. Without process descriptors (kernels before 5.3) it is
+    // asked now and then instead.
+    m_processDescriptor = ::pidfd_open(m_pid, 0);
+    if (m_processDescriptor >= 0) {
+        m_ended.setSocket(m_processDescriptor);
+        m_ended.setEnabled(true);
+    }
+    m_keepUp.start(StartingIntervalMs);
+    return {};
+}
+
+void TerminalLaunch::endAll()
+{
+    qDeleteAll(QCoreApplication::instance()->findChildren<TerminalLaunch *>(Qt::FindDirectChildrenOnly));
+}
+
+void TerminalLaunch::keepUp()
+{
+    if (m_processDescriptor < 0)
+        reap();
+    struct stat output {};
+    if (::fstat(m_errorOutput, &output) == 0 && output.st_size > KeptOutput)
+        ::fallocate(m_errorOutput, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, output.st_size - KeptOutput);
+    m_keepUp.setInterval(m_marker.isRemoved() ? RunningIntervalMs : StartingIntervalMs);
+}
+
+void TerminalLaunch::reap()
+{
+    int status = 0;
+    pid_t reaped = 0;
+    do
+        reaped = ::waitpid(m_pid, &status, WNOHANG);
+    while (reaped < 0 && errno == EINTR);
+    if (reaped == 0)
+        return;
+    m_ended.setEnabled(false);
+    m_keepUp.stop();
+    // Before the report, which the receiver may show in a message box with an
+    // event loop of its own.
+    deleteLater();
+    if (reaped > 0 && terminalFailed(status, m_marker.isRemoved()))
+        emit failed(terminalFailure(m_terminal, status, lastWords()));
+}
+
+QByteArray TerminalLaunch::lastWords() const
+{
+    // Read where the terminal last wrote, by the file's size: the terminal
+    // writes at its own offset, or reopens the file by name (/dev/stderr) and
+    // writes from its start or its end.
+    struct stat output {};
+    const off_t end = ::fstat(m_errorOutput, &output) == 0 ? output.st_size : 0;
+    QByteArray words(KeptOutput, '\0');
+    words.resize(std::max<ssize_t>(::pread(m_errorOutput, words.data(), KeptOutput, std::max<off_t>(end - KeptOutput, 0)), 0));
+    return words;
+}
+
+bool terminalFailed(int status, bool commandStarted)
+{
+    return !commandStarted && !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+std::string terminalFailure(const QByteArray &terminal, int status, const QByteArray &errorOutput)
+{
+    const std::string how = WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
+                                              : "signal " + std::to_string(WTERMSIG(status));
+    const std::string said = lastLines(errorOutput);
+    return SystemAdvice().chooseTerminal() + std::string(2, CR) + "The terminal " + readableName(terminal) + " ended (" + how
+         + ") before it could run M1:" + CR + CR + (said.empty() ? "(It wrote no error message.)" : said);
+}

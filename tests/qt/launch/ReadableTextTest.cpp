@@ -1,0 +1,112 @@
+#include "platform/qt/launch/ReadableText.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+
+namespace {
+
+// --- The last lines a program wrote -----------------------------------------------
+
+struct LastLinesCase
+{
+    const char *name;
+    QByteArray output;
+    std::string shown;
+};
+
+class LastLines : public ::testing::TestWithParam<LastLinesCase>
+{
+};
+
+TEST_P(LastLines, AreShownAsTextThatIsReadWholeAndWraps)
+{
+    EXPECT_EQ(lastLines(GetParam().output), GetParam().shown);
+}
+
+template<std::size_t N>
+QByteArray withNulBytes(const char (&text)[N])
+{
+    return QByteArray(text, qsizetype(N - 1));
+}
+
+QByteArray numberedLines(int count)
+{
+    QByteArray lines;
+    for (int i = 1; i <= count; ++i)
+        lines += "line " + QByteArray::number(i) + '\n';
+    return lines;
+}
+
+QByteArray words(int count)
+{
+    QByteArray text;
+    for (int i = 0; i < count; ++i)
+        text += "word ";
+    return text;
+}
+
+const std::string X60(60, 'x');
+
+INSTANTIATE_TEST_SUITE_P(ReadableText, LastLines,
+    ::testing::Values(
+        LastLinesCase{"Nothing", "", ""},
+        LastLinesCase{"ShortLinesAsTheyAre", "xterm: cannot open display\nbye\n", "xterm: cannot open display\rbye"},
+        LastLinesCase{"OnlyTheLastFive", numberedLines(8), "line 4\rline 5\rline 6\rline 7\rline 8"},
+        LastLinesCase{"BlankLinesLeftOut", "one\n\n   \n\x01\ntwo\n\n", "one\rtwo"},
+        LastLinesCase{"NulBytesDropped", withNulBytes("cannot\0 open\0\0 display"), "cannot open display"},
+        LastLinesCase{"ControlCharactersDropped", "\x07" "alarm\x7f \x01" "done\xc2\x85\x1b", "alarm done"},
+        LastLinesCase{"ColourCodesDropped", "\x1b[1;31merror:\x1b[0m no display", "error: no display"},
+        LastLinesCase{"TitleSequenceDroppedWhole", "\x1b]0;HIJACKED TITLE\x07" "fterm: no display\x1b]2;T\x1b\\",
+                      "fterm: no display"},
+        LastLinesCase{"UnendedTitleSequenceEndsWithItsLine", "\x1b]0;HIJACKED\nfterm: no display", "fterm: no display"},
+        LastLinesCase{"OtherEscapesDropped", "\x1b(Bfterm:\x1b" "7 no display\x1b[", "fterm: no display"},
+        LastLinesCase{"TabsBecomeSpaces", "option\t-T\tunknown", "option -T unknown"},
+        LastLinesCase{"CarriageReturnsStartALine", "10%\r55%\r100%\r\nfailed\r\n", "10%\r55%\r100%\rfailed"},
+        // As many as the box would show one above the other, beyond the screen.
+        LastLinesCase{"LineSeparatorsStartALine", "a" + QByteArray("\xe2\x80\xa8").repeated(500) + "b\xe2\x80\xa9" "c",
+                      "a\rb\rc"},
+        // A right-to-left override would show "gnp.exe" as "exe.png".
+        LastLinesCase{"MarksOfDirectionDropped",
+                      "cannot open \xe2\x80\xae" "gnp.exe \xe2\x81\xa6x\xe2\x81\xa9 \xe2\x80\x8f\xd8\x9c" "end",
+                      "cannot open gnp.exe x end"},
+        LastLinesCase{"OtherScriptsKept", "\xc3\xa9" "cran \xe6\xb3\xa2", "\xc3\xa9" "cran \xe6\xb3\xa2"},
+        LastLinesCase{"BytesThatAreNotUtf8Escaped", "caf\xe9 \xff", "caf\\xe9 \\xff"},
+        LastLinesCase{"LongLineCut", words(600), words(40).left(199).toStdString() + "\xe2\x80\xa6"},
+        LastLinesCase{"LongWordBroken", QByteArray(3000, 'x'),
+                      X60 + '\r' + X60 + '\r' + X60 + '\r' + std::string(19, 'x') + "\xe2\x80\xa6"}),
+    [](const auto &info) { return info.param.name; });
+
+// --- Names of files and folders ---------------------------------------------------------
+
+struct NameCase
+{
+    const char *name;
+    QByteArray bytes;
+    std::string shown;
+};
+
+class Names : public ::testing::TestWithParam<NameCase>
+{
+};
+
+TEST_P(Names, AreShownWholeAndAsTheyAre)
+{
+    EXPECT_EQ(readableName(GetParam().bytes), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadableText, Names,
+    ::testing::Values(
+        NameCase{"Plain", "/home/user/m1", "/home/user/m1"},
+        NameCase{"OtherScripts", "/roms/\xc3\xa9t\xc3\xa9 \xe6\xb3\xa2", "/roms/\xc3\xa9t\xc3\xa9 \xe6\xb3\xa2"},
+        // As unzip leaves the names of a Windows archive.
+        NameCase{"NotUtf8", "/roms/M\xfasica \x81", "/roms/M\\xfasica \\x81"},
+        NameCase{"CutShort", "/roms/\xe6\xb3", "/roms/\\xe6\\xb3"},
+        NameCase{"OverlongForm", "/roms/\xc0\xaf", "/roms/\\xc0\\xaf"},
+        NameCase{"ReplacementCharacter", "/roms/\xef\xbf\xbd", "/roms/\\xef\\xbf\\xbd"},
+        NameCase{"LineBreaks", "/roms/a\nb\rc\xe2\x80\xa8" "d", "/roms/a\\u000ab\\u000dc\\u2028d"},
+        NameCase{"MarkOfDirection", "/roms/\xe2\x80\xae" "gnp.exe", "/roms/\\u202egnp.exe"}),
+    [](const auto &info) { return info.param.name; });
+
+} // namespace
