@@ -1,6 +1,5 @@
 #include "WindowsServices.h"
 
-#include "launcher/Form1.h"
 #include "platform/win32/EmulatorConsole.h"
 #include "platform/win32/TextConversion.h"
 
@@ -312,7 +311,8 @@ void WindowsServices::setMessageOwner(HWND window)
     m_messageOwner = window;
 }
 
-void WindowsServices::ShowMessage(const std::string &text, const std::string &title, unsigned style)
+template <typename Show>
+void WindowsServices::showOwned(const Show &show)
 {
     // Once the launcher's window is shown, the box belongs to it, as Windows'
     // own programs do it, also while another program is active (the mouse
@@ -323,24 +323,34 @@ void WindowsServices::ShowMessage(const std::string &text, const std::string &ti
     // the box keeps every window of the thread waiting instead.
     boxOwner = IsWindowVisible(m_messageOwner) ? m_messageOwner : nullptr;
     const HHOOK hook = boxOwner ? SetWindowsHookExW(WH_CBT, centreOverOwner, nullptr, GetCurrentThreadId()) : nullptr;
-    if (title == MissingEssentialFileTitle) {
-        // Without an owner, it keeps the launcher's window waiting, as a
-        // task-modal message box does.
-        const HWND waiting = boxOwner ? nullptr : m_messageOwner;
-        if (waiting)
-            EnableWindow(waiting, FALSE);
-        showEssentialFileDialog(boxOwner, text, title);
-        if (waiting)
-            EnableWindow(waiting, TRUE);
-    } else {
-        // A message box breaks lines at a bare carriage return, so the text
-        // is passed as it is.
-        MessageBoxW(boxOwner, toWide(text).c_str(), toWide(title).c_str(),
-                    style | MB_SETFOREGROUND | (boxOwner ? MB_APPLMODAL : MB_TASKMODAL));
-    }
+    show(boxOwner);
     if (hook)
         UnhookWindowsHookEx(hook);
     boxOwner = nullptr;
+}
+
+void WindowsServices::ShowMessage(const std::string &text, const std::string &title, unsigned style)
+{
+    showOwned([&](HWND owner) {
+        // A message box breaks lines at a bare carriage return, so the text
+        // is passed as it is.
+        MessageBoxW(owner, toWide(text).c_str(), toWide(title).c_str(),
+                    style | MB_SETFOREGROUND | (owner ? MB_APPLMODAL : MB_TASKMODAL));
+    });
+}
+
+void WindowsServices::ShowEssentialFileMessage(const std::string &text, const std::string &title, unsigned /*style*/)
+{
+    showOwned([&](HWND owner) {
+        // Without an owner, it keeps the launcher's window waiting, as a
+        // task-modal message box does.
+        const HWND waiting = owner ? nullptr : m_messageOwner;
+        if (waiting)
+            EnableWindow(waiting, FALSE);
+        showEssentialFileDialog(owner, text, title);
+        if (waiting)
+            EnableWindow(waiting, TRUE);
+    });
 }
 
 StartResult WindowsServices::StartProgram(const std::string &commandLine, int showState)

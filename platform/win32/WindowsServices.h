@@ -22,9 +22,15 @@ public:
 
     int ProbeFile(const std::string &fileName, OfStruct &buffer, unsigned style) override;
     void ShowMessage(const std::string &text, const std::string &title, unsigned style) override;
+    // A task dialog, which leads with the launcher's words and says where the files go.
+    void ShowEssentialFileMessage(const std::string &text, const std::string &title, unsigned style) override;
     StartResult StartProgram(const std::string &commandLine, int showState) override;
     [[noreturn]] void EndProgram() override;
 
 private:
+    // Shows a box by show(owner), owned by the launcher's window once it is shown.
+    template <typename Show>
+    void showOwned(const Show &show);
+
     HWND m_messageOwner = nullptr;
 };

@@ -565,13 +565,14 @@ bool openedOver(HWND window)
 struct MessageCase
 {
     const char *name;
-    // A message box, or the task dialog of a missing essential file.
     const char *title;
     unsigned style;
     LPCWSTR icon;
     // Whether the launcher's window is shown, as when a choice brings up a
     // message, or not yet, as during start-up.
     bool windowShown;
+    // A message box, or the task dialog of a missing essential file.
+    void (PlatformServices::*show)(const std::string &, const std::string &, unsigned) = &PlatformServices::ShowMessage;
 };
 
 // The launcher's window, away from the middle of the screen where a box
@@ -601,8 +602,8 @@ protected:
 TEST_P(ShowMessageTest, ShowsTextTitleAndIconUntilDismissed)
 {
     // UTF-8 in, with the lines broken by single carriage returns.
-    services.ShowMessage("Ma\xC3\xAEtre \xE2\x80\x94 line one\r\r   > vf.zip <\r last line", GetParam().title,
-                         GetParam().style);
+    (services.*GetParam().show)("Ma\xC3\xAEtre \xE2\x80\x94 line one\r\r   > vf.zip <\r last line",
+                                GetParam().title, GetParam().style);
 
     EXPECT_EQ(seen.boxes, 1);
     EXPECT_EQ(seen.title, toWide(GetParam().title));
@@ -616,7 +617,7 @@ TEST_P(ShowMessageTest, ShowsTextTitleAndIconUntilDismissed)
 // none.
 TEST_P(ShowMessageTest, IsOwnedByTheLaunchersWindowOnceShownAndOpensOverItInFront)
 {
-    services.ShowMessage("text", GetParam().title, GetParam().style);
+    (services.*GetParam().show)("text", GetParam().title, GetParam().style);
 
     ASSERT_EQ(seen.boxes, 1);
     EXPECT_TRUE(seen.inFront);
@@ -630,7 +631,7 @@ TEST_P(ShowMessageTest, IsOwnedByTheLaunchersWindowOnceShownAndOpensOverItInFron
 // before it is shown; then it is enabled, and active again.
 TEST_P(ShowMessageTest, KeepsTheLaunchersWindowDisabledUntilDismissed)
 {
-    services.ShowMessage("text", GetParam().title, GetParam().style);
+    (services.*GetParam().show)("text", GetParam().title, GetParam().style);
 
     ASSERT_EQ(seen.boxes, 1);
     EXPECT_FALSE(seen.ownerEnabled);
@@ -646,9 +647,10 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"ErrorOverTheWindow", "Cannot start M1", MbOk | MbIconError, IDI_HAND, true},
         MessageCase{"InformationOverTheWindow", "Missing ROM file", MbOk | MbIconInformation, IDI_ASTERISK, true},
         MessageCase{"ErrorBeforeTheWindowIsShown", "Cannot start M1", MbOk | MbIconError, IDI_HAND, false},
-        MessageCase{"EssentialFileOverTheWindow", MissingEssentialFileTitle, MbOk | MbIconError, IDI_HAND, true},
+        MessageCase{"EssentialFileOverTheWindow", MissingEssentialFileTitle, MbOk | MbIconError, IDI_HAND, true,
+                    &PlatformServices::ShowEssentialFileMessage},
         MessageCase{"EssentialFileBeforeTheWindowIsShown", MissingEssentialFileTitle, MbOk | MbIconError, IDI_HAND,
-                    false}),
+                    false, &PlatformServices::ShowEssentialFileMessage}),
     [](auto &i) { return i.param.name; });
 
 enum class Emulator { Nowhere, BesideTheLauncher, InTheWorkingDirectory };
@@ -679,7 +681,7 @@ TEST_P(EssentialFileBox, LeadsWithTheMessageAndNamesWhereTheFilesGo)
         ASSERT_TRUE(files.put(emulator));
     }
 
-    services.ShowMessage(c.message, MissingEssentialFileTitle, MbOk | MbIconError);
+    services.ShowEssentialFileMessage(c.message, MissingEssentialFileTitle, MbOk | MbIconError);
 
     ASSERT_EQ(seen.boxes, 1);
     EXPECT_EQ(seen.title, L"Missing essential file");
