@@ -57,30 +57,22 @@ LauncherWindow::LauncherWindow(PlatformServices &platform, QWidget *parent)
     , m_form(*m_comboGame, *m_comboSong, *m_start, platform)
 {
     // Through the screen's logical DPI, the layout follows the desktop's
-    // scale factor.
+    // scale factor. Each control is named after the handlers' name for it,
+    // for tests and tools that look the controls up.
     const int dpiX = logicalDpiX();
     const int dpiY = logicalDpiY();
-    const auto place = [dpiX, dpiY](QWidget *widget, const WindowLayout::TwipsRect &rect) {
+    const auto place = [dpiX, dpiY](QWidget *widget, const WindowLayout::TwipsRect &rect, const char *name) {
         widget->setGeometry(WindowLayout::toPixels(rect.left, dpiX), WindowLayout::toPixels(rect.top, dpiY),
                             WindowLayout::toPixels(rect.width, dpiX), WindowLayout::toPixels(rect.height, dpiY));
+        widget->setObjectName(QLatin1String(name));
     };
-    place(m_comboGame, WindowLayout::ComboGame);
-    place(m_comboSong, WindowLayout::ComboSong);
-    place(m_start, WindowLayout::Start);
-    place(m_label1, WindowLayout::Label1);
-    place(m_label2, WindowLayout::Label2);
-    place(m_label3, WindowLayout::Label3);
-    place(m_label4, WindowLayout::Label4);
-
-    // Named after the handlers' names for them, for tests and tools that
-    // look the controls up.
-    m_comboGame->setObjectName(QStringLiteral("ComboGame"));
-    m_comboSong->setObjectName(QStringLiteral("ComboSong"));
-    m_start->setObjectName(QStringLiteral("Start"));
-    m_label1->setObjectName(QStringLiteral("Label1"));
-    m_label2->setObjectName(QStringLiteral("Label2"));
-    m_label3->setObjectName(QStringLiteral("Label3"));
-    m_label4->setObjectName(QStringLiteral("Label4"));
+    place(m_comboGame, WindowLayout::ComboGame, "ComboGame");
+    place(m_comboSong, WindowLayout::ComboSong, "ComboSong");
+    place(m_start, WindowLayout::Start, "Start");
+    place(m_label1, WindowLayout::Label1, "Label1");
+    place(m_label2, WindowLayout::Label2, "Label2");
+    place(m_label3, WindowLayout::Label3, "Label3");
+    place(m_label4, WindowLayout::Label4, "Label4");
 
     // Screen readers announce a control by its accessible name. The lists
     // have no caption of their own, so they are named after the labels above

@@ -1,12 +1,12 @@
 #include "WaylandDecorations.h"
 
+#include <QByteArray>
+#include <QDeadlineTimer>
+
 #include <wayland-client.h>
 
 #include <cerrno>
-#include <chrono>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -17,7 +17,7 @@ namespace {
 
 // A compositor that answers does so in milliseconds; one that is stopped or
 // frozen never does, and the launcher would never show its window.
-constexpr std::chrono::milliseconds AnswerTime{500};
+constexpr int AnswerTimeMs = 500;
 
 struct Answer
 {
@@ -50,48 +50,39 @@ const wl_callback_listener SyncListener = {synced};
 // of them is full. -1 when there is none to be had at once.
 int connectToCompositor()
 {
-    const char *name = std::getenv("WAYLAND_DISPLAY");
-    const char *runtimeFolder = std::getenv("XDG_RUNTIME_DIR");
-    if (!name || !*name)
-        return -1;
-    std::string path = name;
-    if (path.front() != '/') {
-        if (!runtimeFolder || !*runtimeFolder)
-            return -1;
-        path = std::string(runtimeFolder) + '/' + path;
-    }
+    // A name that is not a path is that of a socket in the run-time folder.
+    QByteArray path = qgetenv("WAYLAND_DISPLAY");
+    if (!path.isEmpty() && !path.startsWith('/'))
+        path = qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") ? QByteArray() : qgetenv("XDG_RUNTIME_DIR") + '/' + path;
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path)
+    if (path.isEmpty() || path.size() >= qsizetype(sizeof address.sun_path))
         return -1;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    std::memcpy(address.sun_path, path.constData(), path.size() + 1);
 
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
-        return -1;
-    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
+        return fd;
+    if (fd >= 0)
         ::close(fd);
-        return -1;
-    }
-    return fd;
+    return -1;
 }
 
 // Reads and handles what the compositor sends until it has answered or the
 // time is up.
 void awaitAnswer(wl_display *display, const Answer &answer)
 {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + AnswerTime;
+    const QDeadlineTimer deadline(AnswerTimeMs);
     pollfd socket{wl_display_get_fd(display), POLLIN, 0};
     while (!answer.complete) {
         while (wl_display_prepare_read(display) != 0) {
             if (wl_display_dispatch_pending(display) < 0)
                 return;
         }
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        const qint64 left = deadline.remainingTime();
         int ready = 0;
-        if (!answer.complete && wl_display_flush(display) >= 0 && left.count() > 0)
-            ready = ::poll(&socket, 1, int(left.count()));
+        if (!answer.complete && wl_display_flush(display) >= 0 && left > 0)
+            ready = ::poll(&socket, 1, int(left));
         if (ready <= 0) {
             wl_display_cancel_read(display);
             if (ready < 0 && errno == EINTR)
@@ -108,9 +99,7 @@ void awaitAnswer(wl_display *display, const Answer &answer)
 bool compositorDrawsTitleBars()
 {
     const int fd = connectToCompositor();
-    if (fd < 0)
-        return false;
-    wl_display *display = wl_display_connect_to_fd(fd);
+    wl_display *display = fd < 0 ? nullptr : wl_display_connect_to_fd(fd);
     if (!display)
         return false;
     Answer answer;
