@@ -1,6 +1,7 @@
 #include "DesktopServices.h"
 
 #include "platform/qt/launch/EmulatorCommand.h"
+#include "platform/qt/launch/ExecutableKind.h"
 #include "platform/qt/launch/ReadableText.h"
 #include "platform/qt/launch/TerminalLaunch.h"
 
@@ -55,10 +56,12 @@ DesktopServices::DesktopServices(QByteArrayList searchFolders, TerminalChoice te
 int DesktopServices::ProbeFile(const std::string &fileName, OfStruct & /*buffer*/, unsigned /*style*/)
 {
     // Only existence is ever asked for, so every probe is an OF_EXIST probe.
+    // A Linux build of M1 needs no Windows library.
     const QByteArray name = QByteArray::fromStdString(fileName);
-    if (name == WindowsLibraryFileName && m_files.foundLinuxBuild())
+    const QByteArray emulator = m_files.locate(EmulatorFileName);
+    if (name == WindowsLibraryFileName && !emulator.isEmpty() && executableKindOf(emulator) == ExecutableKind::NotWindows)
         return 0;
-    const QByteArray path = name == EmulatorFileName ? m_files.locate(name) : m_files.locateBesideEmulator(name);
+    const QByteArray path = name == EmulatorFileName ? emulator : m_files.locateBesideEmulator(name);
     return path.isEmpty() ? HFileError : 0;
 }
 
