@@ -25,25 +25,21 @@ struct Answer
     bool complete = false;
 };
 
-void announced(void *data, wl_registry *, uint32_t, const char *interface, uint32_t)
-{
-    if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0
-        || std::strcmp(interface, "org_kde_kwin_server_decoration_manager") == 0)
-        static_cast<Answer *>(data)->decorates = true;
-}
+const wl_registry_listener RegistryListener = {
+    // A global announced.
+    [](void *data, wl_registry *, uint32_t, const char *interface, uint32_t) {
+        if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0
+            || std::strcmp(interface, "org_kde_kwin_server_decoration_manager") == 0)
+            static_cast<Answer *>(data)->decorates = true;
+    },
+    // A global withdrawn.
+    [](void *, wl_registry *, uint32_t) {},
+};
 
-void withdrawn(void *, wl_registry *, uint32_t)
-{
-}
-
-const wl_registry_listener RegistryListener = {announced, withdrawn};
-
-void synced(void *data, wl_callback *, uint32_t)
-{
-    static_cast<Answer *>(data)->complete = true;
-}
-
-const wl_callback_listener SyncListener = {synced};
+// The compositor's answer to a sync request.
+const wl_callback_listener SyncListener = {
+    [](void *data, wl_callback *, uint32_t) { static_cast<Answer *>(data)->complete = true; },
+};
 
 // A connection to the compositor's socket, made without waiting: libwayland's
 // own waits when the compositor has stopped taking connections and its queue
@@ -79,10 +75,9 @@ void awaitAnswer(wl_display *display, const Answer &answer)
             if (wl_display_dispatch_pending(display) < 0)
                 return;
         }
-        const qint64 left = deadline.remainingTime();
         int ready = 0;
-        if (!answer.complete && wl_display_flush(display) >= 0 && left > 0)
-            ready = ::poll(&socket, 1, int(left));
+        if (!answer.complete && wl_display_flush(display) >= 0 && !deadline.hasExpired())
+            ready = ::poll(&socket, 1, int(deadline.remainingTime()));
         if (ready <= 0) {
             wl_display_cancel_read(display);
             if (ready < 0 && errno == EINTR)
