@@ -24,9 +24,9 @@ EmulatorCommand emulatorCommand(const QByteArray &path, const std::string &shown
     }
     if (::access(path.constData(), X_OK) != 0) {
         // The path as one word of a shell command line that the user can paste.
-        const QByteArray quoted = "'" + QByteArray::fromStdString(readableName(path)).replace('\'', "'\\''") + "'";
-        return {{}, "Make it executable, then press Launch M1 again:" + std::string(1, CR) + "   chmod +x "
-                        + quoted.toStdString() + CR + CR + shownName + " cannot be run: it is not marked as executable."};
+        const std::string quoted = QByteArray::fromStdString(readableName(path)).replace('\'', "'\\''").toStdString();
+        return {{}, "Make it executable, then press Launch M1 again:" + std::string(1, CR) + "   chmod +x '" + quoted
+                        + "'" + CR + CR + shownName + " cannot be run: it is not marked as executable."};
     }
     return {{path}, {}};
 }

@@ -5,8 +5,6 @@
 #include <QFile>
 #include <QHash>
 
-#include <vector>
-
 namespace {
 
 struct Commands
