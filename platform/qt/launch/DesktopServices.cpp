@@ -1,6 +1,7 @@
 #include "DesktopServices.h"
 
 #include "platform/qt/launch/EmulatorCommand.h"
+#include "platform/qt/launch/ExecutableKind.h"
 #include "platform/qt/launch/ReadableText.h"
 #include "platform/qt/launch/TerminalLaunch.h"
 
@@ -44,6 +45,20 @@ std::string folderList(const QByteArrayList &folders)
     return list;
 }
 
+// Where the files go, for a user who has nowhere else to learn it.
+std::string essentialFileAdvice(const EmulatorFiles &files)
+{
+    const QByteArray emulator = files.locate(EmulatorFileName);
+    if (!emulator.isEmpty())
+        return "Put libz.dll in " + readableName(EmulatorFiles::folderOf(emulator)) + ", beside "
+             + readableName(emulator.mid(emulator.lastIndexOf('/') + 1)) + ", then start Corvalen again." + CR + CR
+             + "M1 was found there, and reads its library and the game archives in its own folder alone.";
+    return "Put M1 (m1, a Linux build, or m1.exe and libz.dll, a Windows one) and the four game archives together in "
+         + readableName(EmulatorFiles::userDataFolder())
+         + " (or make that a link to the folder that holds them), then start Corvalen again." + CR + CR
+         + "The launcher looked for m1.exe and m1 in:" + folderList(files.searchFolders());
+}
+
 } // namespace
 
 DesktopServices::DesktopServices(QByteArrayList searchFolders, TerminalChoice terminals)
@@ -55,10 +70,13 @@ DesktopServices::DesktopServices(QByteArrayList searchFolders, TerminalChoice te
 int DesktopServices::ProbeFile(const std::string &fileName, OfStruct & /*buffer*/, unsigned /*style*/)
 {
     // Only existence is ever asked for, so every probe is an OF_EXIST probe.
+    // A Linux build of M1 needs no Windows library.
     const QByteArray name = QByteArray::fromStdString(fileName);
-    if (name == WindowsLibraryFileName && m_files.foundLinuxBuild())
+    const QByteArray emulator = m_files.locate(EmulatorFileName);
+    if (name == WindowsLibraryFileName && !emulator.isEmpty()
+        && executableKindOf(emulator) == ExecutableKind::NotWindows)
         return 0;
-    const QByteArray path = name == EmulatorFileName ? m_files.locate(name) : m_files.locateBesideEmulator(name);
+    const QByteArray path = name == EmulatorFileName ? emulator : m_files.locateBesideEmulator(name);
     return path.isEmpty() ? HFileError : 0;
 }
 
@@ -69,22 +87,7 @@ void DesktopServices::ShowMessage(const std::string &text, const std::string &ti
 
 void DesktopServices::ShowEssentialFileMessage(const std::string &text, const std::string &title, unsigned style)
 {
-    showBox(text, title, style, essentialFileAdvice());
-}
-
-std::string DesktopServices::essentialFileAdvice() const
-{
-    const QByteArray emulator = m_files.locate(EmulatorFileName);
-    if (!emulator.isEmpty()) {
-        const std::string folder = readableName(EmulatorFiles::folderOf(emulator));
-        return "Put libz.dll in " + folder + ", beside " + readableName(emulator.mid(emulator.lastIndexOf('/') + 1))
-             + ", then start Corvalen again." + CR + CR
-             + "M1 was found there, and reads its library and the game archives in its own folder alone.";
-    }
-    return "Put M1 (m1, a Linux build, or m1.exe and libz.dll, a Windows one) and the four game archives together in "
-         + readableName(EmulatorFiles::userDataFolder())
-         + " (or make that a link to the folder that holds them), then start Corvalen again." + CR + CR
-         + "The launcher looked for m1.exe and m1 in:" + folderList(m_files.searchFolders());
+    showBox(text, title, style, essentialFileAdvice(m_files));
 }
 
 StartResult DesktopServices::StartProgram(const std::string &commandLine, int /*showState*/)

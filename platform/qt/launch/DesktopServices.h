@@ -22,8 +22,6 @@ public:
     [[noreturn]] void EndProgram() override;
 
 private:
-    std::string essentialFileAdvice() const;
-
     EmulatorFiles m_files;
     TerminalChoice m_terminals;
 };

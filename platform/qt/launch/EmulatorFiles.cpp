@@ -1,7 +1,6 @@
 #include "EmulatorFiles.h"
 
 #include "platform/PlatformServices.h"
-#include "platform/qt/launch/ExecutableKind.h"
 
 #include <algorithm>
 #include <climits>
@@ -78,12 +77,6 @@ QByteArray EmulatorFiles::locate(const QByteArray &fileName) const
             return linuxBuild;
     }
     return {};
-}
-
-bool EmulatorFiles::foundLinuxBuild() const
-{
-    const QByteArray emulator = locate(EmulatorFileName);
-    return !emulator.isEmpty() && executableKindOf(emulator) == ExecutableKind::NotWindows;
 }
 
 QByteArray EmulatorFiles::locateBesideEmulator(const QByteArray &fileName) const

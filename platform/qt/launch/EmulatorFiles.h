@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QByteArrayList>
 
 // What M1's Linux builds are called, which m1.exe beside them overrides, and
@@ -32,8 +31,6 @@ public:
     // folders, or an empty array. The emulator is also found by the name of
     // its Linux builds, if executable, where no m1.exe stands beside it.
     QByteArray locate(const QByteArray &fileName) const;
-    // Whether the emulator was found and is not a Windows program.
-    bool foundLinuxBuild() const;
     // The path of a readable regular file of that name in the folder where
     // locate finds the emulator, or an empty array.
     QByteArray locateBesideEmulator(const QByteArray &fileName) const;

@@ -30,12 +30,8 @@ ExecutableKind executableKindOf(const QByteArray &path)
     const QByteArray header = file.read(6);
     if (header.size() != 6 || !header.startsWith(QByteArrayLiteral("PE\0\0")))
         return ExecutableKind::WindowsOther;
-    switch (qFromLittleEndian<quint16>(header.constData() + 4)) {
-    case MachineI386:
-        return ExecutableKind::WindowsX86;
-    case MachineAmd64:
-        return ExecutableKind::WindowsX64;
-    default:
-        return ExecutableKind::WindowsOther;
-    }
+    const quint16 machine = qFromLittleEndian<quint16>(header.constData() + 4);
+    return machine == MachineI386  ? ExecutableKind::WindowsX86
+         : machine == MachineAmd64 ? ExecutableKind::WindowsX64
+                                   : ExecutableKind::WindowsOther;
 }

@@ -55,12 +55,12 @@ std::string lastLines(const QByteArray &output)
     // and more of the same word: the box breaks no word itself.
     static const QRegularExpression longWord(QStringLiteral("(\\S{60})(?=\\S)"),
                                              QRegularExpression::UseUnicodePropertiesOption);
-    const QString text = decoded(output)
-                             .remove(escape)
-                             .replace(lineBreak, QStringLiteral("\n"))
-                             .replace(QLatin1Char('\t'), QLatin1Char(' '))
-                             .remove(invisible);
-    const QStringList all = text.split(QLatin1Char('\n'));
+    const QStringList all = decoded(output)
+                                .remove(escape)
+                                .replace(lineBreak, QStringLiteral("\n"))
+                                .replace(QLatin1Char('\t'), QLatin1Char(' '))
+                                .remove(invisible)
+                                .split(QLatin1Char('\n'));
     QStringList lines;
     for (auto line = all.crbegin(); line != all.crend() && lines.size() < ShownLines; ++line) {
         QString shown = line->trimmed();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QtGlobal>
 
 // How a launch tells a terminal that ran M1 from one that failed before it
 // could: an empty file that the launch makes before it starts the terminal and

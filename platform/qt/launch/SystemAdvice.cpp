@@ -5,8 +5,6 @@
 #include <QFile>
 #include <QHash>
 
-#include <vector>
-
 namespace {
 
 struct Commands
@@ -14,33 +12,6 @@ struct Commands
     std::string install;
     std::vector<std::string> installWine32;
 };
-
-// The families by the IDs that os-release gives them, the system's own first,
-// then those it is like; every openSUSE is like "opensuse". Fedora's
-// enterprise kin name themselves before Fedora, and their repositories hold
-// no Wine: they get words. Debian's Wine runs 32-bit programs only with its
-// i386 part, from a foreign architecture; Fedora's and openSUSE's wine
-// packages bring their 32-bit part along, and Arch's runs 32-bit programs
-// itself (WoW64), out of multilib.
-Commands commandsOf(const QStringList &ids)
-{
-    static const Commands Apt{"sudo apt install",
-                              {"sudo dpkg --add-architecture i386", "sudo apt update", "sudo apt install wine wine32:i386"}};
-    static const QHash<QString, Commands> families = {
-        {QStringLiteral("debian"), Apt},
-        {QStringLiteral("ubuntu"), Apt},
-        {QStringLiteral("fedora"), {"sudo dnf install", {}}},
-        {QStringLiteral("rhel"), {}},
-        {QStringLiteral("centos"), {}},
-        {QStringLiteral("arch"), {"sudo pacman -S", {}}},
-        {QStringLiteral("opensuse"), {"sudo zypper install", {}}},
-    };
-    for (const QString &id : ids) {
-        if (const auto family = families.constFind(id); family != families.cend())
-            return *family;
-    }
-    return {};
-}
 
 // ID, then the words of ID_LIKE, from the first os-release that can be read.
 // A value may be quoted as in a shell; one with characters that no ID holds
@@ -76,11 +47,33 @@ std::string commandLine(const std::string &command)
 
 } // namespace
 
+// The families by the IDs that os-release gives them, the system's own first,
+// then those it is like; every openSUSE is like "opensuse". Fedora's
+// enterprise kin name themselves before Fedora, and their repositories hold
+// no Wine: they get words. Debian's Wine runs 32-bit programs only with its
+// i386 part, from a foreign architecture; Fedora's and openSUSE's wine
+// packages bring their 32-bit part along, and Arch's runs 32-bit programs
+// itself (WoW64), out of multilib.
 SystemAdvice::SystemAdvice(const QStringList &osReleaseFiles)
 {
-    Commands commands = commandsOf(systemIds(osReleaseFiles));
-    m_install = std::move(commands.install);
-    m_installWine32 = std::move(commands.installWine32);
+    static const Commands Apt{"sudo apt install",
+                              {"sudo dpkg --add-architecture i386", "sudo apt update", "sudo apt install wine wine32:i386"}};
+    static const QHash<QString, Commands> families = {
+        {QStringLiteral("debian"), Apt},
+        {QStringLiteral("ubuntu"), Apt},
+        {QStringLiteral("fedora"), {"sudo dnf install", {}}},
+        {QStringLiteral("rhel"), {}},
+        {QStringLiteral("centos"), {}},
+        {QStringLiteral("arch"), {"sudo pacman -S", {}}},
+        {QStringLiteral("opensuse"), {"sudo zypper install", {}}},
+    };
+    for (const QString &id : systemIds(osReleaseFiles)) {
+        if (const auto family = families.constFind(id); family != families.cend()) {
+            m_install = family->install;
+            m_installWine32 = family->installWine32;
+            return;
+        }
+    }
 }
 
 std::string SystemAdvice::installWine(ExecutableKind kind) const

@@ -2,7 +2,6 @@
 
 #include "platform/qt/launch/ExecutableKind.h"
 
-#include <QString>
 #include <QStringList>
 
 #include <string>

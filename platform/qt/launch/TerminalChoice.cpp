@@ -47,20 +47,6 @@ QByteArrayList optionsOf(const QByteArray &nameOrPath, const QByteArray &title)
     return chosen;
 }
 
-// The terminals each desktop ships, by the name it gives itself in
-// XDG_CURRENT_DESKTOP, in lower case. Cinnamon has none of its own and
-// installs GNOME's; sway's and Hyprland's own configurations start foot and
-// kitty.
-QByteArrayList terminalsOfDesktop(const QByteArray &desktop)
-{
-    static const QHash<QByteArray, QByteArrayList> terminals = {
-        {"gnome", {"ptyxis", "kgx", "gnome-terminal"}}, {"kde", {"konsole"}}, {"xfce", {"xfce4-terminal"}},
-        {"mate", {"mate-terminal"}}, {"x-cinnamon", {"gnome-terminal"}}, {"cinnamon", {"gnome-terminal"}},
-        {"sway", {"foot"}}, {"hyprland", {"kitty"}},
-    };
-    return terminals.value(desktop.toLower());
-}
-
 // What a terminal needs to open a window and this session lacks, told by the
 // program itself, wherever a link to it led.
 enum class Display { Any, X, Wayland };
@@ -96,12 +82,10 @@ std::string cannotOpenWindow(const QByteArrayList &names, Display lacked)
 // none when it cannot be read so, or would run a command of its own.
 QByteArrayList shellWords(const QByteArray &command)
 {
-    QByteArrayList words;
     wordexp_t expanded {};
     if (::wordexp(command.constData(), &expanded, WRDE_NOCMD) != 0)
-        return words;
-    for (std::size_t i = 0; i < expanded.we_wordc; ++i)
-        words << expanded.we_wordv[i];
+        return {};
+    const QByteArrayList words(expanded.we_wordv, expanded.we_wordv + expanded.we_wordc);
     ::wordfree(&expanded);
     return words;
 }
@@ -136,9 +120,18 @@ TerminalCommand TerminalChoice::command(const QByteArray &title, const QByteArra
 {
     if (!m_environment.terminal.isEmpty())
         return usersTerminal(title, command);
+    // The terminals each desktop ships, by the name it gives itself in
+    // XDG_CURRENT_DESKTOP, in lower case. Cinnamon has none of its own and
+    // installs GNOME's; sway's and Hyprland's own configurations start foot and
+    // kitty.
+    static const QHash<QByteArray, QByteArrayList> desktopTerminals = {
+        {"gnome", {"ptyxis", "kgx", "gnome-terminal"}}, {"kde", {"konsole"}}, {"xfce", {"xfce4-terminal"}},
+        {"mate", {"mate-terminal"}}, {"x-cinnamon", {"gnome-terminal"}}, {"cinnamon", {"gnome-terminal"}},
+        {"sway", {"foot"}}, {"hyprland", {"kitty"}},
+    };
     QByteArrayList wanted = {"xdg-terminal-exec", "x-terminal-emulator"};
     for (const QByteArray &desktop : m_environment.currentDesktop.split(':'))
-        wanted << terminalsOfDesktop(desktop);
+        wanted << desktopTerminals.value(desktop.toLower());
     wanted << "ptyxis" << "kgx" << "gnome-terminal" << "konsole" << "xfce4-terminal" << "mate-terminal" << "foot"
            << "kitty" << "alacritty" << "wezterm" << "xterm";
     QByteArrayList names;

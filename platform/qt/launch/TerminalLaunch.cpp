@@ -94,6 +94,18 @@ int spawn(pid_t &pid, const TerminalCommand &terminal, const QByteArray &working
     return error;
 }
 
+// The end of what the terminal wrote, read where it last wrote, by the file's
+// size: the terminal writes at its own offset, or reopens the file by name
+// (/dev/stderr) and writes from its start or its end.
+QByteArray lastWords(int errorOutput)
+{
+    struct stat output {};
+    const off_t end = ::fstat(errorOutput, &output) == 0 ? output.st_size : 0;
+    QByteArray words(KeptOutput, '\0');
+    words.resize(std::max<ssize_t>(::pread(errorOutput, words.data(), KeptOutput, std::max<off_t>(end - KeptOutput, 0)), 0));
+    return words;
+}
+
 } // namespace
 
 TerminalLaunch::TerminalLaunch(QObject *parent)
@@ -157,10 +169,7 @@ void TerminalLaunch::keepUp()
 void TerminalLaunch::reap()
 {
     int status = 0;
-    pid_t reaped = 0;
-    do
-        reaped = ::waitpid(m_pid, &status, WNOHANG);
-    while (reaped < 0 && errno == EINTR);
+    const pid_t reaped = TEMP_FAILURE_RETRY(::waitpid(m_pid, &status, WNOHANG));
     if (reaped == 0)
         return;
     m_ended.setEnabled(false);
@@ -169,19 +178,7 @@ void TerminalLaunch::reap()
     // event loop of its own.
     deleteLater();
     if (reaped > 0 && terminalFailed(status, m_marker.isRemoved()))
-        emit failed(terminalFailure(m_terminal, status, lastWords()));
-}
-
-QByteArray TerminalLaunch::lastWords() const
-{
-    // Read where the terminal last wrote, by the file's size: the terminal
-    // writes at its own offset, or reopens the file by name (/dev/stderr) and
-    // writes from its start or its end.
-    struct stat output {};
-    const off_t end = ::fstat(m_errorOutput, &output) == 0 ? output.st_size : 0;
-    QByteArray words(KeptOutput, '\0');
-    words.resize(std::max<ssize_t>(::pread(m_errorOutput, words.data(), KeptOutput, std::max<off_t>(end - KeptOutput, 0)), 0));
-    return words;
+        emit failed(terminalFailure(m_terminal, status, lastWords(m_errorOutput)));
 }
 
 bool terminalFailed(int status, bool commandStarted)

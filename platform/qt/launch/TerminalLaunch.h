@@ -49,7 +49,6 @@ signals:
 private:
     void keepUp();
     void reap();
-    QByteArray lastWords() const;
 
     pid_t m_pid = 0;
     int m_processDescriptor = -1;

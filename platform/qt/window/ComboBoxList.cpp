@@ -11,35 +11,7 @@ ComboBoxList::ComboBoxList(QWidget *parent)
     // chosen again, and never for changes made in code; select() raises the
     // click for those itself.
     connect(this, &QComboBox::activated, this, [this] { raiseClick(); });
-    connect(this, &QComboBox::currentIndexChanged, this, [this] {
-        if (hasFocus())
-            announceChoice();
-    });
-}
-
-void ComboBoxList::append(const std::string &text)
-{
-    addItem(QString::fromStdString(text));
-}
-
-void ComboBoxList::clear()
-{
-    QComboBox::clear();
-}
-
-int ComboBoxList::selectedIndex() const
-{
-    return currentIndex();
-}
-
-void ComboBoxList::setEnabled(bool enabled)
-{
-    QComboBox::setEnabled(enabled);
-}
-
-void ComboBoxList::select(int index)
-{
-    setCurrentIndex(index);
+    connect(this, &QComboBox::currentIndexChanged, this, &ComboBoxList::announceChoice);
 }
 
 void ComboBoxList::focusInEvent(QFocusEvent *event)
@@ -47,15 +19,12 @@ void ComboBoxList::focusInEvent(QFocusEvent *event)
     QComboBox::focusInEvent(event);
     // The widget announces its own focus only after this returns; the choice
     // must follow it, not precede it.
-    QTimer::singleShot(0, this, [this] {
-        if (hasFocus())
-            announceChoice();
-    });
+    QTimer::singleShot(0, this, &ComboBoxList::announceChoice);
 }
 
 void ComboBoxList::announceChoice()
 {
-    if (!QAccessible::isActive() || currentIndex() < 0)
+    if (!hasFocus() || !QAccessible::isActive() || currentIndex() < 0)
         return;
     QAccessibleEvent event(view(), QAccessible::Focus);
     event.setChild(currentIndex());

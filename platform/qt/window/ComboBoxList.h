@@ -19,15 +19,16 @@ class ComboBoxList : public QComboBox, public ListControl
 public:
     explicit ComboBoxList(QWidget *parent = nullptr);
 
-    void append(const std::string &text) override;
-    void clear() override;
-    int selectedIndex() const override;
-    void setEnabled(bool enabled) override;
+    void append(const std::string &text) override { addItem(QString::fromStdString(text)); }
+    void clear() override { QComboBox::clear(); }
+    int selectedIndex() const override { return currentIndex(); }
+    void setEnabled(bool enabled) override { QComboBox::setEnabled(enabled); }
 
 protected:
-    void select(int index) override;
+    void select(int index) override { setCurrentIndex(index); }
     void focusInEvent(QFocusEvent *event) override;
 
 private:
+    // Tells screen readers the chosen entry, while the list has the focus.
     void announceChoice();
 };

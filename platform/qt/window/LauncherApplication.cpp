@@ -24,15 +24,29 @@ void noteSignal(int signal)
     errno = savedErrno;
 }
 
-} // namespace
+bool throughXwayland = false;
 
-bool LauncherApplication::s_throughXwayland = false;
+// Chooses the platform, which Qt reads once, as the application starts.
+int &choosePlatform(int &argc)
+{
+    // GNOME's compositor leaves the title bar to its Wayland clients, and Qt's
+    // own looks foreign there, cuts the title short and offers minimise and
+    // maximise on this fixed-size window. Through Xwayland the window gets the
+    // desktop's own frame, as on X11. A platform the user has chosen stands.
+    throughXwayland = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
+                   && qEnvironmentVariableIsSet("DISPLAY") && !compositorDrawsTitleBars();
+    if (throughXwayland)
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    return argc;
+}
+
+} // namespace
 
 LauncherApplication::LauncherApplication(int &argc, char **argv)
     : QApplication(choosePlatform(argc), argv)
 {
     // Qt has read it; the terminals the launcher starts choose for themselves.
-    if (s_throughXwayland)
+    if (throughXwayland)
         qunsetenv("QT_QPA_PLATFORM");
     // Desktops match the window to the installed menu entry and its icon by this id.
     setDesktopFileName(QStringLiteral(CORVALEN_APP_ID));
@@ -62,17 +76,4 @@ LauncherApplication::LauncherApplication(int &argc, char **argv)
         if (signal == SIGTERM || (::sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler != SIG_IGN))
             std::signal(signal, noteSignal);
     }
-}
-
-int &LauncherApplication::choosePlatform(int &argc)
-{
-    // GNOME's compositor leaves the title bar to its Wayland clients, and Qt's
-    // own looks foreign there, cuts the title short and offers minimise and
-    // maximise on this fixed-size window. Through Xwayland the window gets the
-    // desktop's own frame, as on X11. A platform the user has chosen stands.
-    s_throughXwayland = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
-                     && qEnvironmentVariableIsSet("DISPLAY") && !compositorDrawsTitleBars();
-    if (s_throughXwayland)
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    return argc;
 }

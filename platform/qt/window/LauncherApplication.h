@@ -18,10 +18,4 @@ signals:
     // the session goes now, from the event loop. Then the launcher ends by
     // that signal, as it would have without this.
     void endingBySignal();
-
-private:
-    // Chooses the platform, which Qt reads once, as the application starts.
-    static int &choosePlatform(int &argc);
-
-    static bool s_throughXwayland;
 };

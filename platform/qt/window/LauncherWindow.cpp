@@ -50,37 +50,30 @@ LauncherWindow::LauncherWindow(PlatformServices &platform, QWidget *parent)
     , m_comboSong(new ListWidgetList(this))
     , m_start(makeStartButton(this))
     , m_comboGame(new ComboBoxList(this))
-    , m_label4(makeLabel(WindowLayout::Label4Caption, this))
-    , m_label3(makeLabel(WindowLayout::Label3Caption, this))
-    , m_label2(makeLabel(WindowLayout::Label2Caption, this))
-    , m_label1(makeLabel(WindowLayout::Label1Caption, this))
     , m_form(*m_comboGame, *m_comboSong, *m_start, platform)
 {
+    QLabel *label4 = makeLabel(WindowLayout::Label4Caption, this);
+    QLabel *label3 = makeLabel(WindowLayout::Label3Caption, this);
+    QLabel *label2 = makeLabel(WindowLayout::Label2Caption, this);
+    QLabel *label1 = makeLabel(WindowLayout::Label1Caption, this);
+
     // Through the screen's logical DPI, the layout follows the desktop's
-    // scale factor.
+    // scale factor. Each control is named after the handlers' name for it,
+    // for tests and tools that look the controls up.
     const int dpiX = logicalDpiX();
     const int dpiY = logicalDpiY();
-    const auto place = [dpiX, dpiY](QWidget *widget, const WindowLayout::TwipsRect &rect) {
+    const auto place = [dpiX, dpiY](QWidget *widget, const WindowLayout::TwipsRect &rect, const char *name) {
         widget->setGeometry(WindowLayout::toPixels(rect.left, dpiX), WindowLayout::toPixels(rect.top, dpiY),
                             WindowLayout::toPixels(rect.width, dpiX), WindowLayout::toPixels(rect.height, dpiY));
+        widget->setObjectName(QLatin1String(name));
     };
-    place(m_comboGame, WindowLayout::ComboGame);
-    place(m_comboSong, WindowLayout::ComboSong);
-    place(m_start, WindowLayout::Start);
-    place(m_label1, WindowLayout::Label1);
-    place(m_label2, WindowLayout::Label2);
-    place(m_label3, WindowLayout::Label3);
-    place(m_label4, WindowLayout::Label4);
-
-    // Named after the handlers' names for them, for tests and tools that
-    // look the controls up.
-    m_comboGame->setObjectName(QStringLiteral("ComboGame"));
-    m_comboSong->setObjectName(QStringLiteral("ComboSong"));
-    m_start->setObjectName(QStringLiteral("Start"));
-    m_label1->setObjectName(QStringLiteral("Label1"));
-    m_label2->setObjectName(QStringLiteral("Label2"));
-    m_label3->setObjectName(QStringLiteral("Label3"));
-    m_label4->setObjectName(QStringLiteral("Label4"));
+    place(m_comboGame, WindowLayout::ComboGame, "ComboGame");
+    place(m_comboSong, WindowLayout::ComboSong, "ComboSong");
+    place(m_start, WindowLayout::Start, "Start");
+    place(label1, WindowLayout::Label1, "Label1");
+    place(label2, WindowLayout::Label2, "Label2");
+    place(label3, WindowLayout::Label3, "Label3");
+    place(label4, WindowLayout::Label4, "Label4");
 
     // Screen readers announce a control by its accessible name. The lists
     // have no caption of their own, so they are named after the labels above
@@ -89,8 +82,8 @@ LauncherWindow::LauncherWindow(PlatformServices &platform, QWidget *parent)
     // entry as its name and the tied label as what it is for.
     m_comboGame->setAccessibleName(QStringLiteral("Game"));
     m_comboSong->setAccessibleName(QStringLiteral("Song"));
-    m_label1->setBuddy(m_comboGame);
-    m_label3->setBuddy(m_comboSong);
+    label1->setBuddy(m_comboGame);
+    label3->setBuddy(m_comboSong);
 
     setTabOrder(m_comboGame, m_comboSong);
     setTabOrder(m_comboSong, m_start);
@@ -110,11 +103,6 @@ LauncherWindow::LauncherWindow(PlatformServices &platform, QWidget *parent)
 
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
-}
-
-void LauncherWindow::load()
-{
-    m_form.Form_Load();
 }
 
 void LauncherWindow::showEvent(QShowEvent *event)

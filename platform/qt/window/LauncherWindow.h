@@ -7,7 +7,6 @@
 
 #include <QWidget>
 
-class QLabel;
 class PlatformServices;
 
 // The launcher's only window: a fixed-size top-level window with the game list,
@@ -19,20 +18,17 @@ public:
     explicit LauncherWindow(PlatformServices &platform, QWidget *parent = nullptr);
 
     // Runs the start-up handler; call it once, before the window is shown.
-    void load();
+    void load() { m_form.Form_Load(); }
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    // Declared in the order in which the window creates its controls.
+    // Declared in the order in which the window creates its controls; the
+    // labels follow.
     ListWidgetList *m_comboSong;
     PushButtonControl *m_start;
     ComboBoxList *m_comboGame;
-    QLabel *m_label4;
-    QLabel *m_label3;
-    QLabel *m_label2;
-    QLabel *m_label1;
 
     Form1 m_form;
     bool m_largeIconsPending = true;

@@ -12,11 +12,6 @@ ListWidgetList::ListWidgetList(QWidget *parent)
     setUniformItemSizes(true);
 }
 
-void ListWidgetList::append(const std::string &text)
-{
-    addItem(QString::fromStdString(text));
-}
-
 void ListWidgetList::appendAll(const std::vector<std::string> &texts)
 {
     QStringList items;
@@ -24,27 +19,6 @@ void ListWidgetList::appendAll(const std::vector<std::string> &texts)
     for (const std::string &text : texts)
         items.append(QString::fromStdString(text));
     addItems(items);
-}
-
-void ListWidgetList::clear()
-{
-    QListWidget::clear();
-}
-
-int ListWidgetList::selectedIndex() const
-{
-    return currentRow();
-}
-
-void ListWidgetList::setEnabled(bool enabled)
-{
-    QListWidget::setEnabled(enabled);
-}
-
-void ListWidgetList::select(int index)
-{
-    // Makes the entry current and selected; a visible list scrolls to it.
-    setCurrentRow(index);
 }
 
 void ListWidgetList::currentChanged(const QModelIndex &current, const QModelIndex &previous)

@@ -17,14 +17,15 @@ class ListWidgetList : public QListWidget, public ListControl
 public:
     explicit ListWidgetList(QWidget *parent = nullptr);
 
-    void append(const std::string &text) override;
+    void append(const std::string &text) override { addItem(QString::fromStdString(text)); }
     void appendAll(const std::vector<std::string> &texts) override;
-    void clear() override;
-    int selectedIndex() const override;
-    void setEnabled(bool enabled) override;
+    void clear() override { QListWidget::clear(); }
+    int selectedIndex() const override { return currentRow(); }
+    void setEnabled(bool enabled) override { QListWidget::setEnabled(enabled); }
 
 protected:
-    void select(int index) override;
+    // Makes the entry current and selected; a visible list scrolls to it.
+    void select(int index) override { setCurrentRow(index); }
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void focusInEvent(QFocusEvent *event) override;
 };

@@ -5,8 +5,3 @@ PushButtonControl::PushButtonControl(const QString &text, QWidget *parent)
 {
     connect(this, &QPushButton::clicked, this, [this] { raiseClick(); });
 }
-
-void PushButtonControl::setEnabled(bool enabled)
-{
-    QPushButton::setEnabled(enabled);
-}

@@ -11,5 +11,5 @@ class PushButtonControl : public QPushButton, public Control
 public:
     explicit PushButtonControl(const QString &text, QWidget *parent = nullptr);
 
-    void setEnabled(bool enabled) override;
+    void setEnabled(bool enabled) override { QPushButton::setEnabled(enabled); }
 };

@@ -1,12 +1,12 @@
 #include "WaylandDecorations.h"
 
+#include <QByteArray>
+#include <QDeadlineTimer>
+
 #include <wayland-client.h>
 
 #include <cerrno>
-#include <chrono>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -17,7 +17,7 @@ namespace {
 
 // A compositor that answers does so in milliseconds; one that is stopped or
 // frozen never does, and the launcher would never show its window.
-constexpr std::chrono::milliseconds AnswerTime{500};
+constexpr int AnswerTimeMs = 500;
 
 struct Answer
 {
@@ -25,73 +25,59 @@ struct Answer
     bool complete = false;
 };
 
-void announced(void *data, wl_registry *, uint32_t, const char *interface, uint32_t)
-{
-    if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0
-        || std::strcmp(interface, "org_kde_kwin_server_decoration_manager") == 0)
-        static_cast<Answer *>(data)->decorates = true;
-}
+const wl_registry_listener RegistryListener = {
+    // A global announced.
+    [](void *data, wl_registry *, uint32_t, const char *interface, uint32_t) {
+        if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0
+            || std::strcmp(interface, "org_kde_kwin_server_decoration_manager") == 0)
+            static_cast<Answer *>(data)->decorates = true;
+    },
+    // A global withdrawn.
+    [](void *, wl_registry *, uint32_t) {},
+};
 
-void withdrawn(void *, wl_registry *, uint32_t)
-{
-}
-
-const wl_registry_listener RegistryListener = {announced, withdrawn};
-
-void synced(void *data, wl_callback *, uint32_t)
-{
-    static_cast<Answer *>(data)->complete = true;
-}
-
-const wl_callback_listener SyncListener = {synced};
+// The compositor's answer to a sync request.
+const wl_callback_listener SyncListener = {
+    [](void *data, wl_callback *, uint32_t) { static_cast<Answer *>(data)->complete = true; },
+};
 
 // A connection to the compositor's socket, made without waiting: libwayland's
 // own waits when the compositor has stopped taking connections and its queue
 // of them is full. -1 when there is none to be had at once.
 int connectToCompositor()
 {
-    const char *name = std::getenv("WAYLAND_DISPLAY");
-    const char *runtimeFolder = std::getenv("XDG_RUNTIME_DIR");
-    if (!name || !*name)
-        return -1;
-    std::string path = name;
-    if (path.front() != '/') {
-        if (!runtimeFolder || !*runtimeFolder)
-            return -1;
-        path = std::string(runtimeFolder) + '/' + path;
-    }
+    // A name that is not a path is that of a socket in the run-time folder.
+    QByteArray path = qgetenv("WAYLAND_DISPLAY");
+    if (!path.isEmpty() && !path.startsWith('/'))
+        path = qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") ? QByteArray() : qgetenv("XDG_RUNTIME_DIR") + '/' + path;
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path)
+    if (path.isEmpty() || path.size() >= qsizetype(sizeof address.sun_path))
         return -1;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    std::memcpy(address.sun_path, path.constData(), path.size() + 1);
 
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
-        return -1;
-    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
+        return fd;
+    if (fd >= 0)
         ::close(fd);
-        return -1;
-    }
-    return fd;
+    return -1;
 }
 
 // Reads and handles what the compositor sends until it has answered or the
 // time is up.
 void awaitAnswer(wl_display *display, const Answer &answer)
 {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + AnswerTime;
+    const QDeadlineTimer deadline(AnswerTimeMs);
     pollfd socket{wl_display_get_fd(display), POLLIN, 0};
     while (!answer.complete) {
         while (wl_display_prepare_read(display) != 0) {
             if (wl_display_dispatch_pending(display) < 0)
                 return;
         }
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         int ready = 0;
-        if (!answer.complete && wl_display_flush(display) >= 0 && left.count() > 0)
-            ready = ::poll(&socket, 1, int(left.count()));
+        if (!answer.complete && wl_display_flush(display) >= 0 && !deadline.hasExpired())
+            ready = ::poll(&socket, 1, int(deadline.remainingTime()));
         if (ready <= 0) {
             wl_display_cancel_read(display);
             if (ready < 0 && errno == EINTR)
@@ -108,9 +94,7 @@ void awaitAnswer(wl_display *display, const Answer &answer)
 bool compositorDrawsTitleBars()
 {
     const int fd = connectToCompositor();
-    if (fd < 0)
-        return false;
-    wl_display *display = wl_display_connect_to_fd(fd);
+    wl_display *display = fd < 0 ? nullptr : wl_display_connect_to_fd(fd);
     if (!display)
         return false;
     Answer answer;

@@ -1,6 +1,5 @@
 #include "WindowIcon.h"
 
-#include <QColor>
 #include <QPixmap>
 
 QImage waveformImage(int size)
