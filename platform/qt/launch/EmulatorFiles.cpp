@@ -16,7 +16,8 @@ namespace {
 bool isReadable(const QByteArray &path, mode_t type)
 {
     struct stat status {};
-    return ::stat(path.constData(), &status) == 0 && (status.st_mode & S_IFMT) == type && ::access(path.constData(), R_OK) == 0;
+    return ::stat(path.constData(), &status) == 0 && (status.st_mode & S_IFMT) == type
+        && ::access(path.constData(), R_OK) == 0;
 }
 
 // M1's folder in a data folder.
@@ -42,7 +43,8 @@ QByteArrayList EmulatorFiles::defaultSearchFolders()
     // Started from its menu entry, the launcher runs in the home folder: M1
     // also has a folder of its own in the user's and the system's data folders.
     const QByteArray systemFolders = qgetenv("XDG_DATA_DIRS");
-    for (const QByteArray &dataFolder : (systemFolders.isEmpty() ? "/usr/local/share:/usr/share" : systemFolders).split(':')) {
+    const QByteArray dataFolders = systemFolders.isEmpty() ? "/usr/local/share:/usr/share" : systemFolders;
+    for (const QByteArray &dataFolder : dataFolders.split(':')) {
         // As for every XDG folder, a relative one does not count.
         if (dataFolder.startsWith('/'))
             folders << corvalenIn(dataFolder);
@@ -73,7 +75,8 @@ QByteArray EmulatorFiles::locate(const QByteArray &fileName) const
         if (isReadable(path, S_IFREG))
             return path;
         const QByteArray linuxBuild = folder + '/' + LinuxEmulatorFileName;
-        if (fileName == EmulatorFileName && isReadable(linuxBuild, S_IFREG) && ::access(linuxBuild.constData(), X_OK) == 0)
+        if (fileName == EmulatorFileName && isReadable(linuxBuild, S_IFREG)
+            && ::access(linuxBuild.constData(), X_OK) == 0)
             return linuxBuild;
     }
     return {};

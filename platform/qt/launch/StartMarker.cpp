@@ -36,7 +36,8 @@ void removeStaleMarkers(int folder)
             continue;
         const int file = ::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         struct stat status {};
-        if (file >= 0 && ::fstat(file, &status) == 0 && S_ISREG(status.st_mode) && ::flock(file, LOCK_EX | LOCK_NB) == 0)
+        if (file >= 0 && ::fstat(file, &status) == 0 && S_ISREG(status.st_mode)
+            && ::flock(file, LOCK_EX | LOCK_NB) == 0)
             ::unlinkat(folder, entry->d_name, 0);
         if (file >= 0)
             ::close(file);

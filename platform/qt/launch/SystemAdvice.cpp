@@ -57,7 +57,8 @@ std::string commandLine(const std::string &command)
 SystemAdvice::SystemAdvice(const QStringList &osReleaseFiles)
 {
     static const Commands Apt{"sudo apt install",
-                              {"sudo dpkg --add-architecture i386", "sudo apt update", "sudo apt install wine wine32:i386"}};
+                              {"sudo dpkg --add-architecture i386", "sudo apt update",
+                               "sudo apt install wine wine32:i386"}};
     static const QHash<QString, Commands> families = {
         {QStringLiteral("debian"), Apt},
         {QStringLiteral("ubuntu"), Apt},
@@ -94,10 +95,11 @@ std::string SystemAdvice::installTerminal(bool waylandWithoutX) const
     const std::string orSet = "or set TERMINAL to the one you use" + terminalSetting();
     if (m_install.empty())
         return terminal
-             + (waylandWithoutX ? ", such as foot, gnome-terminal or konsole," : ", such as gnome-terminal, konsole or xterm,")
+             + (waylandWithoutX ? ", such as foot, gnome-terminal or konsole,"
+                                : ", such as gnome-terminal, konsole or xterm,")
              + " with this system's package manager, then press Launch M1 again, " + orSet;
-    return terminal + ", then press Launch M1 again:" + CR + commandLine(m_install + (waylandWithoutX ? " foot" : " xterm"))
-         + orSet;
+    const std::string example = waylandWithoutX ? " foot" : " xterm";
+    return terminal + ", then press Launch M1 again:" + CR + commandLine(m_install + example) + orSet;
 }
 
 std::string SystemAdvice::chooseTerminal() const

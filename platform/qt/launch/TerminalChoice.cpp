@@ -147,7 +147,8 @@ TerminalCommand TerminalChoice::command(const QByteArray &title, const QByteArra
         if (!found.path.isEmpty())
             lacking[lacked] << name;
     }
-    std::string problem = SystemAdvice().installTerminal(!m_environment.waylandDisplay.isEmpty() && m_environment.display.isEmpty())
+    const bool waylandWithoutX = !m_environment.waylandDisplay.isEmpty() && m_environment.display.isEmpty();
+    std::string problem = SystemAdvice().installTerminal(waylandWithoutX)
                         + CR + CR + "No terminal was found to run M1 in. Looked for " + listed(names) + ".";
     for (const auto &[lacked, terminals] : lacking)
         problem += std::string(2, CR) + cannotOpenWindow(terminals, lacked);

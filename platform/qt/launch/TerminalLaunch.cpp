@@ -88,7 +88,8 @@ int spawn(pid_t &pid, const TerminalCommand &terminal, const QByteArray &working
     };
     const int *failed = std::find_if(std::begin(errors), std::end(errors), [](int error) { return error != 0; });
     const int error = failed != std::end(errors) ? *failed
-                                                 : ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+                                                 : ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(),
+                                                                 environ);
     ::posix_spawnattr_destroy(&attributes);
     ::posix_spawn_file_actions_destroy(&actions);
     return error;
@@ -102,7 +103,8 @@ QByteArray lastWords(int errorOutput)
     struct stat output {};
     const off_t end = ::fstat(errorOutput, &output) == 0 ? output.st_size : 0;
     QByteArray words(KeptOutput, '\0');
-    words.resize(std::max<ssize_t>(::pread(errorOutput, words.data(), KeptOutput, std::max<off_t>(end - KeptOutput, 0)), 0));
+    const ssize_t read = ::pread(errorOutput, words.data(), KeptOutput, std::max<off_t>(end - KeptOutput, 0));
+    words.resize(std::max<ssize_t>(read, 0));
     return words;
 }
 
@@ -134,8 +136,9 @@ std::string TerminalLaunch::start(const TerminalChoice &terminals, const QByteAr
     if (chosen.program.isEmpty() || error != 0) {
         deleteLater();
         return chosen.program.isEmpty() ? chosen.problem
-                                        : SystemAdvice().chooseTerminal() + std::string(2, CR) + "The terminal " + readableName(chosen.program)
-                                              + " could not be started: " + std::strerror(error);
+                                        : SystemAdvice().chooseTerminal() + std::string(2, CR) + "The terminal "
+                                              + readableName(chosen.program) + " could not be started: "
+                                              + std::strerror(error);
     }
     m_terminal = chosen.program;
     // Reaped from the event loop as soon as it ends, when its process
@@ -191,6 +194,6 @@ std::string terminalFailure(const QByteArray &terminal, int status, const QByteA
     const std::string how = WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
                                               : "signal " + std::to_string(WTERMSIG(status));
     const std::string said = lastLines(errorOutput);
-    return SystemAdvice().chooseTerminal() + std::string(2, CR) + "The terminal " + readableName(terminal) + " ended (" + how
-         + ") before it could run M1:" + CR + CR + (said.empty() ? "(It wrote no error message.)" : said);
+    return SystemAdvice().chooseTerminal() + std::string(2, CR) + "The terminal " + readableName(terminal) + " ended ("
+         + how + ") before it could run M1:" + CR + CR + (said.empty() ? "(It wrote no error message.)" : said);
 }
