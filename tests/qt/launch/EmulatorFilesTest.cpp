@@ -25,7 +25,6 @@ class FilesFixture : public ::testing::Test
 protected:
     QString programFolder() const { return m_program.path(); }
     QString workingFolder() const { return m_working.path(); }
-    QByteArray inProgramFolder(const char *name) const { return QFile::encodeName(m_program.filePath(QLatin1String(name))); }
     QByteArray inWorkingFolder(const char *name) const { return QFile::encodeName(m_working.filePath(QLatin1String(name))); }
 
     EmulatorFiles files() const
@@ -116,13 +115,6 @@ TEST_F(FilesFixture, UnreadableFilesAreNotFound)
     ASSERT_TRUE(writeFile(workingFolder() + "/vf.zip", "x", QFileDevice::WriteOwner));
     EXPECT_EQ(files().locate("m1.exe"), inWorkingFolder("m1.exe"));
     EXPECT_EQ(files().locateBesideEmulator("vf.zip"), QByteArray());
-}
-
-TEST_F(FilesFixture, TheFirstFolderThatHoldsTheEmulatorWins)
-{
-    ASSERT_TRUE(writeFile(programFolder() + "/m1.exe"));
-    ASSERT_TRUE(writeFile(workingFolder() + "/m1.exe"));
-    EXPECT_EQ(files().locate("m1.exe"), inProgramFolder("m1.exe"));
 }
 
 // The emulator reads its library and archives in its own folder: a copy
@@ -280,6 +272,7 @@ TEST_P(EmulatorSearch, FindsALinuxBuildByItsPlainNameWhereNoM1ExeStandsBesideIt)
 
 INSTANTIATE_TEST_SUITE_P(EmulatorFiles, EmulatorSearch,
     ::testing::Values(
+        SearchCase{"FirstFolderWins", {"first/m1.exe", "second/m1.exe"}, "first/m1.exe"},
         SearchCase{"LinuxBuildAlone", {"second/m1"}, "second/m1"},
         SearchCase{"WindowsNameWinsInOneFolder", {"first/m1", "first/m1.exe"}, "first/m1.exe"},
         SearchCase{"FolderOrderWinsOverTheName", {"first/m1", "second/m1.exe"}, "first/m1"},

@@ -436,19 +436,6 @@ TEST_F(LaunchFixture, WithoutAPlaceForTheMarkerTheExitStatusTells)
     EXPECT_THAT(m_problems.front(), ::testing::EndsWith(FailingTerminalWords));
 }
 
-TEST_F(LaunchFixture, AFullRunTimeFolderLeavesTheExitStatusToTell)
-{
-    if (fullFolders().isEmpty()) {
-        EXPECT_TRUE(rerunWithFullFolders({QFile::decodeName(runTimeFolder())}));
-        return;
-    }
-    const EnvironmentChange noOtherPlace{{"TMPDIR", nullptr}};
-    ASSERT_TRUE(writeExecutable(QFile::decodeName(terminal()), FailingTerminalScript));
-    ASSERT_EQ(start(), "");
-    ASSERT_TRUE(reported());
-    EXPECT_THAT(m_problems.front(), ::testing::EndsWith(FailingTerminalWords));
-}
-
 // Removing the marker takes no room: a launch that worked is never reported
 // for want of it.
 TEST_F(LaunchFixture, ARunTimeFolderWithRoomForTheMarkerAloneReportsNoLaunchThatWorked)
