@@ -77,8 +77,9 @@ grep -q 'Debian' <<< "$output" || fail "it does not say that the tests need Debi
 # The Windows download's packages, and no test tool among them.
 run apt-windows apt-get=true 'dpkg-query=exit 1' env=true -- windows
 [ "$status" = 0 ] || fail "windows: exit status $status: $output"
-grep -qx 'env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq cmake ninja-build g++ g++-mingw-w64-x86-64-posix dpkg-dev' \
-    <<< "$asked" || fail "apt-get was not asked for the Windows download's packages alone: $asked"
+windows_packages='cmake ninja-build g++ g++-mingw-w64-x86-64-posix dpkg-dev'
+grep -qx "env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $windows_packages" <<< "$asked" \
+    || fail "apt-get was not asked for the Windows download's packages alone: $asked"
 run dnf-windows dnf=true 'rpm=exit 1' -- windows
 [ "$status" != 0 ] && [ -z "$asked" ] || fail "the Windows download's packages were asked of dnf: $asked"
 

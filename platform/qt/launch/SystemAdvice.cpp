@@ -99,7 +99,8 @@ std::string SystemAdvice::installWine(ExecutableKind kind) const
 // such as one built by its makers, runs 32-bit programs in its own way.
 std::string SystemAdvice::installMissingWinePart(ExecutableKind kind, const QByteArray &wine) const
 {
-    if (kind != ExecutableKind::WindowsX86 || m_wineLoader32.isEmpty() || ::access(m_wineLoader32.constData(), X_OK) == 0)
+    if (kind != ExecutableKind::WindowsX86 || m_wineLoader32.isEmpty()
+        || ::access(m_wineLoader32.constData(), X_OK) == 0)
         return {};
     QFile script(QFile::decodeName(wine));
     if (!script.open(QIODevice::ReadOnly) || !script.read(ScriptReadLimit).contains(m_wineLoader32))

@@ -59,8 +59,8 @@ TEST_P(Command, RunsTheFileItselfOrThroughWineOrSaysWhatToDo)
     }
     const QByteArray loader = QFile::encodeName(folder.filePath(QStringLiteral("loader32")));
     if (c.wine != Wine::None) {
-        ASSERT_TRUE(writeExecutable(QFile::decodeName(wine), c.wine == Wine::Any ? "#!/bin/sh\n"
-                                                                                 : "#!/bin/sh\nwine32=" + loader + "\n"));
+        const QByteArray script = c.wine == Wine::Any ? "#!/bin/sh\n" : "#!/bin/sh\nwine32=" + loader + "\n";
+        ASSERT_TRUE(writeExecutable(QFile::decodeName(wine), script));
     }
     const QString osRelease = folder.filePath(QStringLiteral("os-release"));
     ASSERT_TRUE(writeFile(osRelease, "ID=debian\n"));

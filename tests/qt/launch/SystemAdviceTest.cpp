@@ -126,7 +126,8 @@ TEST_P(WinePart, IsCheckedOnlyWhereTheSystemsWineKeepsItApart)
     const QString wine = folder.filePath(QStringLiteral("wine"));
     ASSERT_TRUE(writeExecutable(wine, "#!/bin/sh -e\n\nwine32=" + loader + "\nwine64=/usr/lib/wine/wine64\n"));
 
-    const std::string advice = SystemAdvice({osRelease}, loader).installMissingWinePart(c.kind, QFile::encodeName(wine));
+    const std::string advice =
+        SystemAdvice({osRelease}, loader).installMissingWinePart(c.kind, QFile::encodeName(wine));
     EXPECT_EQ(advice, c.missing ? "Install Wine's 32-bit part, then press Launch M1 again:\r   " + Debian32
                                       + "\ror use a Linux build of M1."
                                 : std::string());
