@@ -57,8 +57,8 @@ std::string commandLine(const std::string &command)
 // then those it is like; every openSUSE is like "opensuse". Fedora's
 // enterprise kin name themselves before Fedora, and their repositories hold
 // no Wine: they get words. Debian's Wine runs 32-bit programs only with its
-// i386 part, from a foreign architecture, or with Wine 10's WoW64 loader in
-// its place; Fedora's and openSUSE's wine packages bring their 32-bit part
+// i386 part, from a foreign architecture, or with the WoW64 loader that its
+// newest Wine 10 puts in its place; Fedora's and openSUSE's wine packages bring their 32-bit part
 // along, and Arch's runs 32-bit programs itself (WoW64), out of multilib:
 // there Wine has no part to check.
 SystemAdvice::SystemAdvice(const QStringList &osReleaseFiles, QByteArray wineLoader32)

@@ -18,7 +18,8 @@ class SystemAdvice
 public:
     // The first of the files that can be read is the os-release. Debian's
     // and Ubuntu's wine runs a 32-bit program with the loader at
-    // wineLoader32 alone: the 32-bit part's, or Wine 10's own WoW64 one.
+    // wineLoader32 alone: the 32-bit part's, or the newest Wine 10's own
+    // WoW64 one.
     explicit SystemAdvice(const QStringList &osReleaseFiles = {QStringLiteral("/etc/os-release"),
                                                                QStringLiteral("/usr/lib/os-release")},
                           QByteArray wineLoader32 = QByteArrayLiteral("/usr/lib/wine/wine"));
