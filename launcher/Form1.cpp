@@ -35,7 +35,7 @@ void Form1::requireEssentialFile(const std::string &fileName, const std::string 
     if (probe(fileName))
         return;
     // Nothing has been started yet whose failure could be waiting for this message.
-    Platform.ShowEssentialFileMessage(message, MissingEssentialFileTitle, MbOk | MbIconError);
+    Platform.ShowMissingFileMessage(fileName, message, MissingEssentialFileTitle, MbOk | MbIconError);
     Platform.EndProgram();
 }
 
@@ -83,7 +83,7 @@ void Form1::ComboGame_Click()
     Start.setEnabled(false);
     if (Loading)
         return;
-    showMessage(MissingRomMessage(game), "Missing ROM file", MbOk | MbIconInformation);
+    showMessage(MissingRomMessage(game), "Missing ROM file", MbOk | MbIconInformation, game.ZipFile);
 }
 
 void Form1::Start_Click()
@@ -97,10 +97,14 @@ void Form1::Start_Click()
         showStartProblem(result.problem);
 }
 
-void Form1::showMessage(const std::string &text, const std::string &title, unsigned style)
+void Form1::showMessage(const std::string &text, const std::string &title, unsigned style,
+                        const std::string &missingFile)
 {
     MessageOpen = true;
-    Platform.ShowMessage(text, title, style);
+    if (missingFile.empty())
+        Platform.ShowMessage(text, title, style);
+    else
+        Platform.ShowMissingFileMessage(missingFile, text, title, style);
     MessageOpen = false;
     // Unless this was one of them, the reports that waited for it follow.
     if (OpenProblem.empty())

@@ -31,7 +31,10 @@ public:
 private:
     bool probe(const std::string &fileName);
     void requireEssentialFile(const std::string &fileName, const std::string &message);
-    void showMessage(const std::string &text, const std::string &title, unsigned style);
+    // A message about a file the probe did not find names it, so that the
+    // platform can add where it goes.
+    void showMessage(const std::string &text, const std::string &title, unsigned style,
+                     const std::string &missingFile = {});
     void showStartProblem(const std::string &problem);
     void showWaitingProblems();
 

@@ -45,10 +45,11 @@ public:
     // has dismissed it.
     virtual void ShowMessage(const std::string &text, const std::string &title, unsigned style) = 0;
 
-    // Shows the message after which the launcher ends for want of a file it
-    // cannot run without, as ShowMessage does. A face may add there where the
-    // files go.
-    virtual void ShowEssentialFileMessage(const std::string &text, const std::string &title, unsigned style)
+    // Shows the message about a file that the probe did not find, as
+    // ShowMessage does: the emulator or its library, after which the launcher
+    // ends, or a game's archive. A face may add there where the file goes.
+    virtual void ShowMissingFileMessage(const std::string & /*fileName*/, const std::string &text,
+                                        const std::string &title, unsigned style)
     {
         ShowMessage(text, title, style);
     }

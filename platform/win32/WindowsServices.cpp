@@ -1,5 +1,6 @@
 #include "WindowsServices.h"
 
+#include "catalogue/CountWords.h"
 #include "platform/win32/EmulatorConsole.h"
 #include "platform/win32/TextConversion.h"
 
@@ -207,43 +208,47 @@ std::string startProblem(const std::string &program, const std::wstring &path, D
     }
 }
 
-// What to do about a missing emulator or library, with the folders named in
-// full: the launcher ends after this message, and a user who opened it from
-// File Explorer has nowhere else to learn where its files go.
-std::wstring essentialFileAdvice()
+// Where a missing file goes, with the folders named in full: the launcher
+// ends after a missing emulator or library, looks for the archives only as it
+// starts, and a user who opened it from File Explorer has nowhere else to
+// learn where its files go.
+std::wstring missingFileAdvice(const std::wstring &name)
 {
     const std::wstring self = launcherPath();
     const std::wstring launcher = folderOf(self);
     const std::wstring holdsLauncher = L"the folder that holds " + self.substr(self.find_last_of(L"\\/") + 1);
+    const std::wstring again = L"\nthen start Corvalen again, which looks for the files only as it starts.";
     const std::wstring emulator = findFile(toWide(EmulatorFileName));
     if (emulator.empty())
-        return L"Put m1.exe, libz.dll and the four game archives together in " + holdsLauncher + L":\n   " + launcher
-               + L"\nthen start Corvalen again.\n\nCorvalen looks for m1.exe there first, then in the folder it was"
-                 L" started from, the Windows folders and the folders on PATH.";
+        return L"Put m1.exe, libz.dll and the " CORVALEN_GAME_COUNT_WORD " game archives together in " + holdsLauncher
+               + L":\n   " + launcher + again
+               + L"\n\nCorvalen looks for m1.exe there first, then in the folder it was started from, the Windows"
+                 L" folders and the folders on PATH.";
     const std::wstring folder = folderOf(emulator);
     if (sameName(folder, launcher))
-        return L"Put libz.dll beside m1.exe, in " + holdsLauncher + L":\n   " + launcher
-               + L"\nthen start Corvalen again.";
-    return L"Put libz.dll beside the m1.exe that was found:\n   " + emulator + L"\nor put the six files together in "
-           + holdsLauncher + L", where m1.exe is looked for first:\n   " + launcher + L"\nthen start Corvalen again.";
+        return L"Put " + name + L" beside m1.exe, in " + holdsLauncher + L":\n   " + launcher + again;
+    return L"Put " + name + L" beside the m1.exe that was found:\n   " + emulator + L"\nor put the "
+           CORVALEN_FILE_COUNT_WORD " files together in " + holdsLauncher + L", where m1.exe is looked for first:\n   "
+           + launcher + again;
 }
 
-// The message that ends the launcher for a missing emulator or library: its
-// own words lead, as a task dialog's main instruction, and what to do
-// follows them. A task dialog sets itself in the foreground and, without an
-// owner, in the middle of the screen.
-void showEssentialFileDialog(HWND owner, const std::string &text, const std::string &title)
+// The message about a missing file: the launcher's own words lead, as a task
+// dialog's main instruction, with its icon, and where the file goes follows
+// them. A task dialog sets itself in the foreground and, without an owner, in
+// the middle of the screen.
+void showMissingFileDialog(HWND owner, const std::wstring &name, const std::string &text, const std::string &title,
+                           unsigned style)
 {
     const std::wstring wideTitle = toWide(title);
     const std::wstring instruction = toWide(text);
-    const std::wstring advice = essentialFileAdvice();
+    const std::wstring advice = missingFileAdvice(name);
     TASKDIALOGCONFIG dialog{};
     dialog.cbSize = sizeof dialog;
     dialog.hwndParent = owner;
     dialog.dwFlags = owner ? TDF_POSITION_RELATIVE_TO_WINDOW : 0;
     dialog.dwCommonButtons = TDCBF_OK_BUTTON;
     dialog.pszWindowTitle = wideTitle.c_str();
-    dialog.pszMainIcon = TD_ERROR_ICON;
+    dialog.pszMainIcon = (style & MB_ICONMASK) == MB_ICONINFORMATION ? TD_INFORMATION_ICON : TD_ERROR_ICON;
     dialog.pszMainInstruction = instruction.c_str();
     dialog.pszContent = advice.c_str();
     TaskDialogIndirect(&dialog, nullptr, nullptr, nullptr);
@@ -339,7 +344,8 @@ void WindowsServices::ShowMessage(const std::string &text, const std::string &ti
     });
 }
 
-void WindowsServices::ShowEssentialFileMessage(const std::string &text, const std::string &title, unsigned /*style*/)
+void WindowsServices::ShowMissingFileMessage(const std::string &fileName, const std::string &text,
+                                             const std::string &title, unsigned style)
 {
     showOwned([&](HWND owner) {
         // Without an owner, it keeps the launcher's window waiting, as a
@@ -347,7 +353,7 @@ void WindowsServices::ShowEssentialFileMessage(const std::string &text, const st
         const HWND waiting = owner ? nullptr : m_messageOwner;
         if (waiting)
             EnableWindow(waiting, FALSE);
-        showEssentialFileDialog(owner, text, title);
+        showMissingFileDialog(owner, toWide(fileName), text, title, style);
         if (waiting)
             EnableWindow(waiting, TRUE);
     });

@@ -6,7 +6,7 @@
 
 // The launcher's services as the Windows functions themselves: the search
 // of OpenFile for the probe, MessageBoxW (and a task dialog for a missing
-// essential file, which says where the files go), CreateProcessW, through a
+// file, which says where it goes), CreateProcessW, through a
 // console of the emulator's own that stays open when it fails, and
 // ExitProcess.
 // The emulator is found where OpenFile looks for a bare name: the program's
@@ -22,8 +22,9 @@ public:
 
     int ProbeFile(const std::string &fileName, OfStruct &buffer, unsigned style) override;
     void ShowMessage(const std::string &text, const std::string &title, unsigned style) override;
-    // A task dialog, which leads with the launcher's words and says where the files go.
-    void ShowEssentialFileMessage(const std::string &text, const std::string &title, unsigned style) override;
+    // A task dialog, which leads with the launcher's words and says where the file goes.
+    void ShowMissingFileMessage(const std::string &fileName, const std::string &text, const std::string &title,
+                                unsigned style) override;
     StartResult StartProgram(const std::string &commandLine, int showState) override;
     [[noreturn]] void EndProgram() override;
 

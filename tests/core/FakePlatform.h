@@ -20,6 +20,7 @@ struct ShownMessage
     std::string text;
     std::string title;
     unsigned style;
+    std::string missingFile;  // the file that a message about a missing file names
 };
 
 struct StartedProgram
@@ -45,14 +46,13 @@ public:
 
     void ShowMessage(const std::string &text, const std::string &title, unsigned style) override
     {
-        messages.push_back({text, title, style});
-        if (log)
-            log->push_back("message " + title);
-        mostOpenAtOnce = std::max(mostOpenAtOnce, ++openMessages);
-        // What the event loop that a real box runs brings in meanwhile.
-        if (whileShown)
-            whileShown(ShownMessage{text, title, style});
-        --openMessages;
+        show({text, title, style, {}});
+    }
+
+    void ShowMissingFileMessage(const std::string &fileName, const std::string &text, const std::string &title,
+                                unsigned style) override
+    {
+        show({text, title, style, fileName});
     }
 
     StartResult StartProgram(const std::string &commandLine, int showState) override
@@ -85,4 +85,17 @@ public:
     int mostOpenAtOnce = 0;
     std::vector<StartedProgram> starts;
     int ends = 0;
+
+private:
+    void show(const ShownMessage &message)
+    {
+        messages.push_back(message);
+        if (log)
+            log->push_back("message " + message.title);
+        mostOpenAtOnce = std::max(mostOpenAtOnce, ++openMessages);
+        // What the event loop that a real box runs brings in meanwhile.
+        if (whileShown)
+            whileShown(message);
+        --openMessages;
+    }
 };

@@ -121,6 +121,7 @@ TEST_F(Form1Fixture, MissingEssentialFileIsAStopMessageThenTheEnd)
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].title, "Missing essential file");
     EXPECT_EQ(platform.messages[0].style, MbOk | MbIconError);
+    EXPECT_EQ(platform.messages[0].missingFile, "libz.dll");
     EXPECT_EQ(log, (EventLog{"message Missing essential file", "end"}));
 }
 
@@ -207,6 +208,7 @@ TEST_F(Form1Fixture, ChoosingAGameWithoutArchiveDisablesThenExplains)
     EXPECT_EQ(platform.messages[0].text, VirtuaCopMissingText);
     EXPECT_EQ(platform.messages[0].title, "Missing ROM file");
     EXPECT_EQ(platform.messages[0].style, MbOk | MbIconInformation);
+    EXPECT_EQ(platform.messages[0].missingFile, "VirtuaCop.zip");
     EXPECT_EQ(log, (EventLog{"ComboSong cleared", "ComboSong selected 0", "ComboSong disabled", "Start disabled",
                              "message Missing ROM file"}));
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# tools/install-deps on systems without apt-get: each run has a PATH of its
-# own with bash, a stand-in sudo, and stand-ins for one system's package
-# manager and its package database, which record what they are asked.
+# tools/install-deps with stand-ins: each run has a PATH of its own with
+# bash, a stand-in sudo, and stand-ins for one system's package manager and
+# its package database, which record what they are asked.
 # Usage: install-deps-test.sh <tools/install-deps>
 set -euo pipefail
 install_deps=$1
@@ -73,6 +73,15 @@ grep -q 'apt, dnf, pacman and zypper' <<< "$output" && grep -q 'Qt 6.4' <<< "$ou
 run dnf-test dnf=true 'rpm=exit 1' -- test
 [ "$status" != 0 ] && [ -z "$asked" ] || fail "the tests' packages were asked of dnf: $asked"
 grep -q 'Debian' <<< "$output" || fail "it does not say that the tests need Debian: $output"
+
+# The Windows download's packages, and no test tool among them.
+run apt-windows apt-get=true 'dpkg-query=exit 1' env=true -- windows
+[ "$status" = 0 ] || fail "windows: exit status $status: $output"
+windows_packages='cmake ninja-build g++ g++-mingw-w64-x86-64-posix dpkg-dev'
+grep -qx "env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $windows_packages" <<< "$asked" \
+    || fail "apt-get was not asked for the Windows download's packages alone: $asked"
+run dnf-windows dnf=true 'rpm=exit 1' -- windows
+[ "$status" != 0 ] && [ -z "$asked" ] || fail "the Windows download's packages were asked of dnf: $asked"
 
 [ "$failures" = 0 ] || exit 1
 echo "install-deps asks each system's own package manager, and none when nothing is missing"

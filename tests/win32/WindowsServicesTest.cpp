@@ -571,8 +571,16 @@ struct MessageCase
     // Whether the launcher's window is shown, as when a choice brings up a
     // message, or not yet, as during start-up.
     bool windowShown;
-    // A message box, or the task dialog of a missing essential file.
-    void (PlatformServices::*show)(const std::string &, const std::string &, unsigned) = &PlatformServices::ShowMessage;
+    // A message box, or, for a missing file, the task dialog that names it.
+    const char *missingFile = nullptr;
+
+    void show(PlatformServices &services, const std::string &text) const
+    {
+        if (missingFile)
+            services.ShowMissingFileMessage(missingFile, text, title, style);
+        else
+            services.ShowMessage(text, title, style);
+    }
 };
 
 // The launcher's window, away from the middle of the screen where a box
@@ -602,8 +610,7 @@ protected:
 TEST_P(ShowMessageTest, ShowsTextTitleAndIconUntilDismissed)
 {
     // UTF-8 in, with the lines broken by single carriage returns.
-    (services.*GetParam().show)("Ma\xC3\xAEtre \xE2\x80\x94 line one\r\r   > vf.zip <\r last line",
-                                GetParam().title, GetParam().style);
+    GetParam().show(services, "Ma\xC3\xAEtre \xE2\x80\x94 line one\r\r   > vf.zip <\r last line");
 
     EXPECT_EQ(seen.boxes, 1);
     EXPECT_EQ(seen.title, toWide(GetParam().title));
@@ -617,7 +624,7 @@ TEST_P(ShowMessageTest, ShowsTextTitleAndIconUntilDismissed)
 // none.
 TEST_P(ShowMessageTest, IsOwnedByTheLaunchersWindowOnceShownAndOpensOverItInFront)
 {
-    (services.*GetParam().show)("text", GetParam().title, GetParam().style);
+    GetParam().show(services, "text");
 
     ASSERT_EQ(seen.boxes, 1);
     EXPECT_TRUE(seen.inFront);
@@ -631,7 +638,7 @@ TEST_P(ShowMessageTest, IsOwnedByTheLaunchersWindowOnceShownAndOpensOverItInFron
 // before it is shown; then it is enabled, and active again.
 TEST_P(ShowMessageTest, KeepsTheLaunchersWindowDisabledUntilDismissed)
 {
-    (services.*GetParam().show)("text", GetParam().title, GetParam().style);
+    GetParam().show(services, "text");
 
     ASSERT_EQ(seen.boxes, 1);
     EXPECT_FALSE(seen.ownerEnabled);
@@ -648,43 +655,48 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"InformationOverTheWindow", "Missing ROM file", MbOk | MbIconInformation, IDI_ASTERISK, true},
         MessageCase{"ErrorBeforeTheWindowIsShown", "Cannot start M1", MbOk | MbIconError, IDI_HAND, false},
         MessageCase{"EssentialFileOverTheWindow", MissingEssentialFileTitle, MbOk | MbIconError, IDI_HAND, true,
-                    &PlatformServices::ShowEssentialFileMessage},
+                    "libz.dll"},
         MessageCase{"EssentialFileBeforeTheWindowIsShown", MissingEssentialFileTitle, MbOk | MbIconError, IDI_HAND,
-                    false, &PlatformServices::ShowEssentialFileMessage}),
+                    false, "m1.exe"},
+        MessageCase{"ArchiveOverTheWindow", "Missing ROM file", MbOk | MbIconInformation, IDI_ASTERISK, true,
+                    "vf.zip"}),
     [](auto &i) { return i.param.name; });
 
 enum class Emulator { Nowhere, BesideTheLauncher, InTheWorkingDirectory };
 
-struct EssentialFileCase
+struct MissingFileCase
 {
     const char *name;
+    const char *file;
     const char *message;  // the launcher's words
+    const char *title;
     Emulator emulator;
 };
 
-class EssentialFileBox : public WindowsServicesTest, public ::testing::WithParamInterface<EssentialFileCase>
+class MissingFileBox : public WindowsServicesTest, public ::testing::WithParamInterface<MissingFileCase>
 {
 protected:
     void SetUp() override { catchNextBox(); }
     PlacedFiles files;
 };
 
-// The box leads with the launcher's words and says where the files go: in
-// the launcher's folder, named in full on a line of its own; the library
-// beside the emulator that was found, named too where it lies elsewhere.
-TEST_P(EssentialFileBox, LeadsWithTheMessageAndNamesWhereTheFilesGo)
+// The box leads with the launcher's words and says where the file goes: in
+// the launcher's folder, named in full on a line of its own; the library or
+// an archive beside the emulator that was found, named too where it lies
+// elsewhere; and that the launcher looks for the files only as it starts.
+TEST_P(MissingFileBox, LeadsWithTheMessageAndNamesWhereTheFileGoes)
 {
-    const EssentialFileCase &c = GetParam();
+    const MissingFileCase &c = GetParam();
     const fs::path emulator = c.emulator == Emulator::BesideTheLauncher ? TestFolder::programFolder() / "m1.exe"
                                                                          : folder.path() / "m1.exe";
     if (c.emulator != Emulator::Nowhere) {
         ASSERT_TRUE(files.put(emulator));
     }
 
-    services.ShowEssentialFileMessage(c.message, MissingEssentialFileTitle, MbOk | MbIconError);
+    services.ShowMissingFileMessage(c.file, c.message, c.title, MbOk | MbIconError);
 
     ASSERT_EQ(seen.boxes, 1);
-    EXPECT_EQ(seen.title, L"Missing essential file");
+    EXPECT_EQ(seen.title, toWide(c.title));
     ASSERT_EQ(seen.texts.size(), 2u);
     EXPECT_EQ(seen.texts[0], toWide(c.message));
     const std::wstring &advice = seen.texts[1];
@@ -692,15 +704,25 @@ TEST_P(EssentialFileBox, LeadsWithTheMessageAndNamesWhereTheFilesGo)
     if (c.emulator == Emulator::InTheWorkingDirectory) {
         EXPECT_NE(advice.find(L"\n   " + emulator.wstring() + L"\n"), std::wstring::npos) << fromWide(advice);
     }
+    if (c.emulator != Emulator::Nowhere) {
+        EXPECT_EQ(advice.find(L"Put " + toWide(c.file) + L" beside "), 0u) << fromWide(advice);
+    }
+    EXPECT_NE(advice.find(L"\nthen start Corvalen again, which looks for the files only as it starts."),
+              std::wstring::npos)
+        << fromWide(advice);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    StartUp, EssentialFileBox,
-    ::testing::Values(EssentialFileCase{"EmulatorMissing", "M1.exe not found", Emulator::Nowhere},
-                      EssentialFileCase{"LibraryMissingBesideTheLauncher", "libz.dll not found",
-                                        Emulator::BesideTheLauncher},
-                      EssentialFileCase{"LibraryMissingBesideAnEmulatorElsewhere", "libz.dll not found",
-                                        Emulator::InTheWorkingDirectory}),
+    StartUp, MissingFileBox,
+    ::testing::Values(MissingFileCase{"EmulatorMissing", "m1.exe", "M1.exe not found", MissingEssentialFileTitle,
+                                      Emulator::Nowhere},
+                      MissingFileCase{"LibraryMissingBesideTheLauncher", "libz.dll", "libz.dll not found",
+                                      MissingEssentialFileTitle, Emulator::BesideTheLauncher},
+                      MissingFileCase{"LibraryMissingBesideAnEmulatorElsewhere", "libz.dll", "libz.dll not found",
+                                      MissingEssentialFileTitle, Emulator::InTheWorkingDirectory},
+                      MissingFileCase{"ArchiveMissingBesideAnEmulatorElsewhere", "VirtuaCop.zip",
+                                      "The sound ROMs for Virtua Cop were not found.", "Missing ROM file",
+                                      Emulator::InTheWorkingDirectory}),
     [](auto &i) { return i.param.name; });
 
 // The launcher's messages in real boxes; the files as the fakes say.
@@ -712,6 +734,12 @@ public:
     void ShowMessage(const std::string &text, const std::string &title, unsigned style) override
     {
         services.ShowMessage(text, title, style);
+    }
+
+    void ShowMissingFileMessage(const std::string &fileName, const std::string &text, const std::string &title,
+                                unsigned style) override
+    {
+        services.ShowMissingFileMessage(fileName, text, title, style);
     }
 
     WindowsServices services;

@@ -1,5 +1,6 @@
 #include "DesktopServices.h"
 
+#include "catalogue/CountWords.h"
 #include "platform/qt/launch/EmulatorCommand.h"
 #include "platform/qt/launch/ExecutableKind.h"
 #include "platform/qt/launch/ReadableText.h"
@@ -45,15 +46,18 @@ std::string folderList(const QByteArrayList &folders)
     return list;
 }
 
-// Where the files go, for a user who has nowhere else to learn it.
-std::string essentialFileAdvice(const EmulatorFiles &files)
+// Where a missing file goes, for a user who has nowhere else to learn it:
+// beside the emulator, when it was found; the launcher only looks as it starts.
+std::string missingFileAdvice(const EmulatorFiles &files, const std::string &fileName)
 {
     const QByteArray emulator = files.locate(EmulatorFileName);
     if (!emulator.isEmpty())
-        return "Put libz.dll in " + readableName(EmulatorFiles::folderOf(emulator)) + ", beside "
+        return "Put " + fileName + " in " + readableName(EmulatorFiles::folderOf(emulator)) + ", beside "
              + readableName(emulator.mid(emulator.lastIndexOf('/') + 1)) + ", then start Corvalen again." + CR + CR
-             + "M1 was found there, and reads its library and the game archives in its own folder alone.";
-    return "Put M1 (m1, a Linux build, or m1.exe and libz.dll, a Windows one) and the four game archives together in "
+             + "M1 was found there, and reads the files it needs in its own folder alone. Corvalen looks for them"
+               " only as it starts.";
+    return "Put M1 (m1, a Linux build, or m1.exe and libz.dll, a Windows one) and the " CORVALEN_GAME_COUNT_WORD
+           " game archives together in "
          + readableName(EmulatorFiles::userDataFolder())
          + " (or make that a link to the folder that holds them), then start Corvalen again." + CR + CR
          + "The launcher looked for m1.exe and m1 in:" + folderList(files.searchFolders());
@@ -85,9 +89,10 @@ void DesktopServices::ShowMessage(const std::string &text, const std::string &ti
     showBox(text, title, style);
 }
 
-void DesktopServices::ShowEssentialFileMessage(const std::string &text, const std::string &title, unsigned style)
+void DesktopServices::ShowMissingFileMessage(const std::string &fileName, const std::string &text,
+                                             const std::string &title, unsigned style)
 {
-    showBox(text, title, style, essentialFileAdvice(m_files));
+    showBox(text, title, style, missingFileAdvice(m_files, fileName));
 }
 
 StartResult DesktopServices::StartProgram(const std::string &commandLine, int /*showState*/)

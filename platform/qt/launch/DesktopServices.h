@@ -15,9 +15,10 @@ public:
 
     int ProbeFile(const std::string &fileName, OfStruct &buffer, unsigned style) override;
     void ShowMessage(const std::string &text, const std::string &title, unsigned style) override;
-    // The launcher ends after this message, and a user who opened it from the
-    // menu has nowhere else to learn where its files go: the box says so.
-    void ShowEssentialFileMessage(const std::string &text, const std::string &title, unsigned style) override;
+    // A user who opened the launcher from the menu has nowhere else to learn
+    // where its files go: the box says so.
+    void ShowMissingFileMessage(const std::string &fileName, const std::string &text, const std::string &title,
+                                unsigned style) override;
     StartResult StartProgram(const std::string &commandLine, int showState) override;
     [[noreturn]] void EndProgram() override;
 

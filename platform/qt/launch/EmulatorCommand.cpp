@@ -3,14 +3,13 @@
 #include "platform/PlatformServices.h"
 #include "platform/qt/launch/ExecutableKind.h"
 #include "platform/qt/launch/ReadableText.h"
-#include "platform/qt/launch/SystemAdvice.h"
 
 #include <QFile>
 #include <QStandardPaths>
 
 #include <unistd.h>
 
-EmulatorCommand emulatorCommand(const QByteArray &path, const std::string &shownName)
+EmulatorCommand emulatorCommand(const QByteArray &path, const std::string &shownName, const SystemAdvice &advice)
 {
     if (const ExecutableKind kind = executableKindOf(path); kind != ExecutableKind::NotWindows) {
         const QByteArray wine = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("wine")));
@@ -18,8 +17,12 @@ EmulatorCommand emulatorCommand(const QByteArray &path, const std::string &shown
                             : kind == ExecutableKind::WindowsX64 ? "a 64-bit Windows program"
                                                                  : "a Windows program";
         if (wine.isEmpty())
-            return {{}, SystemAdvice().installWine(kind) + CR + CR + shownName + " is " + program
+            return {{}, advice.installWine(kind) + CR + CR + shownName + " is " + program
                             + ", and Wine is not installed to run it."};
+        // Said here, before a terminal opens on Wine's own, less helpful, words.
+        if (const std::string part = advice.installMissingWinePart(kind, wine); !part.empty())
+            return {{}, part + CR + CR + shownName + " is " + program + ", and Wine's 32-bit part is not installed to"
+                            " run it."};
         return {{wine, path}, {}};
     }
     if (::access(path.constData(), X_OK) != 0) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/qt/launch/SystemAdvice.h"
+
 #include <QByteArrayList>
 
 #include <string>
@@ -14,5 +16,7 @@ struct EmulatorCommand
     std::string problem;
 };
 
-// shownName is the name the user knows the file by, for the problem's text.
-EmulatorCommand emulatorCommand(const QByteArray &path, const std::string &shownName);
+// shownName is the name the user knows the file by, for the problem's text;
+// advice tells what the user's system needs to run it.
+EmulatorCommand emulatorCommand(const QByteArray &path, const std::string &shownName,
+                                const SystemAdvice &advice = SystemAdvice());

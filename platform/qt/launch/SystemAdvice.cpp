@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QHash>
 
+#include <unistd.h>
+
 namespace {
 
 struct Commands
@@ -39,6 +41,10 @@ QStringList systemIds(const QStringList &osReleaseFiles)
     return {};
 }
 
+// How much of the wine program is read for the loader it looks for: all of
+// Debian's script, and no more of a Wine that is no script.
+constexpr qint64 ScriptReadLimit = 4096;
+
 // A command on a line of its own, indented, as the messages show commands.
 std::string commandLine(const std::string &command)
 {
@@ -51,10 +57,11 @@ std::string commandLine(const std::string &command)
 // then those it is like; every openSUSE is like "opensuse". Fedora's
 // enterprise kin name themselves before Fedora, and their repositories hold
 // no Wine: they get words. Debian's Wine runs 32-bit programs only with its
-// i386 part, from a foreign architecture; Fedora's and openSUSE's wine
-// packages bring their 32-bit part along, and Arch's runs 32-bit programs
-// itself (WoW64), out of multilib.
-SystemAdvice::SystemAdvice(const QStringList &osReleaseFiles)
+// i386 part, from a foreign architecture, or with the WoW64 loader that its
+// newest Wine 10 puts in its place; Fedora's and openSUSE's wine packages bring their 32-bit part
+// along, and Arch's runs 32-bit programs itself (WoW64), out of multilib:
+// there Wine has no part to check.
+SystemAdvice::SystemAdvice(const QStringList &osReleaseFiles, QByteArray wineLoader32)
 {
     static const Commands Apt{"sudo apt install",
                               {"sudo dpkg --add-architecture i386", "sudo apt update",
@@ -72,6 +79,8 @@ SystemAdvice::SystemAdvice(const QStringList &osReleaseFiles)
         if (const auto family = families.constFind(id); family != families.cend()) {
             m_install = family->install;
             m_installWine32 = family->installWine32;
+            if (!m_installWine32.empty())
+                m_wineLoader32 = std::move(wineLoader32);
             return;
         }
     }
@@ -83,10 +92,28 @@ std::string SystemAdvice::installWine(ExecutableKind kind) const
     const std::string wine = part32 ? "Install Wine with its 32-bit part" : "Install Wine";
     if (m_install.empty())
         return wine + " with this system's package manager, then press Launch M1 again, or use a Linux build of M1.";
-    std::string commands;
-    for (const std::string &command : part32 ? m_installWine32 : std::vector<std::string>{m_install + " wine"})
-        commands += commandLine(command);
-    return wine + ", then press Launch M1 again:" + CR + commands + "or use a Linux build of M1.";
+    return wineAdvice(wine, part32 ? m_installWine32 : std::vector<std::string>{m_install + " wine"});
+}
+
+// Only Debian's own wine script looks for the loader there; another Wine,
+// such as one built by its makers, runs 32-bit programs in its own way.
+std::string SystemAdvice::installMissingWinePart(ExecutableKind kind, const QByteArray &wine) const
+{
+    if (kind != ExecutableKind::WindowsX86 || m_wineLoader32.isEmpty()
+        || ::access(m_wineLoader32.constData(), X_OK) == 0)
+        return {};
+    QFile script(QFile::decodeName(wine));
+    if (!script.open(QIODevice::ReadOnly) || !script.read(ScriptReadLimit).contains(m_wineLoader32))
+        return {};
+    return wineAdvice("Install Wine's 32-bit part", m_installWine32);
+}
+
+std::string SystemAdvice::wineAdvice(const std::string &what, const std::vector<std::string> &commands)
+{
+    std::string lines;
+    for (const std::string &command : commands)
+        lines += commandLine(command);
+    return what + ", then press Launch M1 again:" + CR + lines + "or use a Linux build of M1.";
 }
 
 std::string SystemAdvice::installTerminal(bool waylandWithoutX) const

@@ -545,10 +545,15 @@ class ArchiveMissing(LauncherScenario):
 
         DESKTOP.press(MAIN_TITLE, "Down", "Down")
         box = self.top_level("Missing ROM file")
+        # The message as it must read, then where the archive goes.
         self.assertEqual(self.message_text(box), "The sound ROMs for Daytona USA were not found.\n\n"
                                                  "Make sure that the file \n"
                                                  "   > DaytonaUSA_Soundroms.zip <\n"
-                                                 " is in the same directory as M1.exe.")
+                                                 " is in the same directory as M1.exe.\n"
+                                                 "Put DaytonaUSA_Soundroms.zip in " + self.folder + ", beside m1.exe, "
+                                                 "then start Corvalen again.\n\n"
+                                                 "M1 was found there, and reads the files it needs in its own folder "
+                                                 "alone. Corvalen looks for them only as it starts.")
         self.assertEqual(game.name, "(2)  Daytona USA  (n/a)")
 
         self.dismiss_with_enter("Missing ROM file")
@@ -721,36 +726,71 @@ class EmulatorMissing(LauncherScenario):
 
 
 class AdviceOfTheSystem(LauncherScenario):
-    """The advice in the box is in the commands of the user's own system: here
-    Fedora's, whose os-release the launcher reads in a mount namespace of its
-    own, where it lies over this machine's."""
+    """The advice in the box is in the commands of the user's own system,
+    whose os-release the launcher reads in a mount namespace of its own, where
+    it lies over this machine's."""
 
-    OS_RELEASE = 'NAME="Fedora Linux"\nID=fedora\nVERSION_ID=41\n'
-
-    def test_a_windows_build_without_wine_is_told_fedoras_command(self):
+    def start_with_32_bit_m1(self, os_release, path, *mounts):
+        """Starts the launcher beside a 32-bit Windows build of M1, as far as
+        its headers tell, with that os-release, that PATH, and each further
+        mount given as its mount command's arguments."""
         if os.geteuid() != 0:
             self.skipTest("only root may mount an os-release over the machine's own")
         self.folder = tempfile.mkdtemp(prefix="launch-", dir=FOLDER)
         self.put_files(self.folder, ALL_FILES)
-        # A 32-bit Windows build as far as its headers tell: the DOS header,
-        # pointing at the PE header just after it, and the i386 machine.
+        # The DOS header, pointing at the PE header just after it, and the i386 machine.
         header = bytearray(0x40)
         header[0:2], header[0x3c] = b"MZ", 0x40
         with open(os.path.join(self.folder, "m1.exe"), "wb") as m1:
             m1.write(bytes(header) + b"PE\0\0" + (0x14c).to_bytes(2, "little"))
-        os_release = os.path.join(self.folder, "os-release")
-        self.write(os_release, self.OS_RELEASE)
-        # No Wine on the PATH.
-        self.start_launcher(self.folder, PATH=tempfile.mkdtemp(prefix="path-", dir=FOLDER), wrapper=(
-            shutil.which("unshare"), "--mount", "--propagation", "private", "--", "/bin/sh", "-c",
-            shutil.which("mount") + ' --bind "$0" /etc/os-release && exec "$@"', os_release))
+        os_release_file = os.path.join(self.folder, "os-release")
+        self.write(os_release_file, os_release)
+        mount = shutil.which("mount")
+        script = mount + ' --bind "$0" /etc/os-release && ' + "".join(
+            mount + " " + " ".join(arguments) + " && " for arguments in mounts) + 'exec "$@"'
+        self.start_launcher(self.folder, PATH=path, wrapper=(
+            shutil.which("unshare"), "--mount", "--propagation", "private", "--", "/bin/sh", "-c", script,
+            os_release_file))
 
+    def test_a_windows_build_without_wine_is_told_fedoras_command(self):
+        # No Wine on the PATH.
+        self.start_with_32_bit_m1('NAME="Fedora Linux"\nID=fedora\nVERSION_ID=41\n',
+                                  tempfile.mkdtemp(prefix="path-", dir=FOLDER))
         text = self.message_text(self.launch())
         self.assertEqual(text, "Install Wine, then press Launch M1 again:\n"
                                "   sudo dnf install wine\n"
                                "or use a Linux build of M1.\n\n"
                                "m1.exe is a 32-bit Windows program, and Wine is not installed to run it.")
         self.dismiss_with_enter("Cannot start M1")
+        self.assertIsNone(self.launcher.poll())
+
+    def test_a_32_bit_build_with_debians_wine_and_no_32_bit_loader_is_told_debians_commands(self):
+        """Debian's own wine script, and no loader where it looks for the
+        32-bit one: the box says so, and no terminal opens."""
+        wine = shutil.which("wine")
+        if wine is not None:
+            with open(wine, "rb") as script:
+                debians = b"/usr/lib/wine/wine" in script.read(4096)
+        if wine is None or not debians:
+            self.skipTest("Debian's wine is not installed")
+        path = tempfile.mkdtemp(prefix="path-", dir=FOLDER)
+        os.symlink(wine, os.path.join(path, "wine"))
+        # A terminal that records that it was started.
+        terminal_record = os.path.join(path, "terminal-was-started")
+        self.write(os.path.join(path, "x-terminal-emulator"), "#!/bin/sh\ntouch '%s'\n" % terminal_record)
+        # An empty folder in place of the loaders', where any are installed.
+        self.start_with_32_bit_m1("ID=debian\nVERSION_ID=12\n", path, ("-t", "tmpfs", "tmpfs", "/usr/lib/wine"))
+
+        text = self.message_text(self.launch())
+        self.assertEqual(text, "Install Wine's 32-bit part, then press Launch M1 again:\n"
+                               "   sudo dpkg --add-architecture i386\n"
+                               "   sudo apt update\n"
+                               "   sudo apt install wine wine32:i386\n"
+                               "or use a Linux build of M1.\n\n"
+                               "m1.exe is a 32-bit Windows program, and Wine's 32-bit part is not installed to run "
+                               "it.")
+        self.dismiss_with_enter("Cannot start M1")
+        self.assertFalse(os.path.exists(terminal_record), "a terminal was started")
         self.assertIsNone(self.launcher.poll())
 
 

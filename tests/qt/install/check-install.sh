@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build as a packager of any distribution does, into /usr under
 # a DESTDIR, and checks what lands there with the desktop's own validators,
-# and that none of Debian's own files does.
+# that none of Debian's own files does, and that it can be removed.
 # Usage: check-install.sh <build folder> <application id>
 set -euo pipefail
 build=$1
@@ -83,4 +83,13 @@ warnings=$(MANWIDTH=80 man --warnings -l "$manual" 2>&1 > /dev/null) || fail "ma
 [ -z "$warnings" ] || fail "man --warnings: $warnings"
 lexgrog "$manual" | grep -q ': "corvalen - ' || fail "lexgrog finds no NAME section: $(lexgrog "$manual")"
 
-echo "installed and valid: $prefix"
+# Removal as the README gives it for a source install, there into
+# /usr/local: the files that the install listed, then the one folder that is
+# the launcher's alone. Nothing but the shared folders stays.
+usr_local=$root/usr-local
+cmake --install "$build" --prefix "$usr_local" > /dev/null
+xargs -rd '\n' rm -f -- < "$build/install_manifest.txt" && rmdir "$usr_local/share/licenses/corvalen"
+left=$(find "$usr_local" ! -type d)
+[ -z "$left" ] || fail "left after removal: $left"
+
+echo "installed, valid and removed: $prefix"

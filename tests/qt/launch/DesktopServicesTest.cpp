@@ -120,25 +120,24 @@ TEST(DesktopServices, MarkupInAMessageIsShownAsText)
     EXPECT_EQ(seen.format, Qt::PlainText);
 }
 
-// The launcher ends after a missing emulator or library: below the message,
-// the box says where the files go.
-class EssentialFileMessage : public ::testing::Test
+// Below the message about a missing file, the box says where it goes.
+class MissingFileMessage : public ::testing::Test
 {
 protected:
-    SeenBox showAndDismiss(const std::string &text)
+    SeenBox showAndDismiss(const std::string &fileName, const std::string &text, const std::string &title,
+                           unsigned style)
     {
         DesktopServices services({QFile::encodeName(m_program.path()), QFile::encodeName(m_working.path())});
-        return ::showAndDismiss(
-            [&] { services.ShowEssentialFileMessage(text, "Missing essential file", MbOk | MbIconError); });
+        return ::showAndDismiss([&] { services.ShowMissingFileMessage(fileName, text, title, style); });
     }
 
     QTemporaryDir m_program;
     QTemporaryDir m_working;
 };
 
-TEST_F(EssentialFileMessage, ForTheEmulatorSaysWhereTheFilesGoAndWhereItLooked)
+TEST_F(MissingFileMessage, ForTheEmulatorSaysWhereTheFilesGoAndWhereItLooked)
 {
-    const SeenBox seen = showAndDismiss("M1.exe not found");
+    const SeenBox seen = showAndDismiss("m1.exe", "M1.exe not found", "Missing essential file", MbOk | MbIconError);
     EXPECT_EQ(seen.title, "Missing essential file");
     EXPECT_EQ(seen.text, "M1.exe not found");
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
@@ -150,16 +149,43 @@ TEST_F(EssentialFileMessage, ForTheEmulatorSaysWhereTheFilesGoAndWhereItLooked)
                   + m_program.path() + "\n   " + m_working.path());
 }
 
-TEST_F(EssentialFileMessage, ForTheLibrarySaysToPutItBesideTheEmulator)
+// The library or an archive: the folder of the emulator found, named in
+// full, and the name it was found by.
+struct BesideEmulatorCase
 {
-    ASSERT_TRUE(writeFile(m_working.filePath(QStringLiteral("m1.exe")), "MZ"));
-    const SeenBox seen = showAndDismiss("libz.dll not found");
-    EXPECT_EQ(seen.text, "libz.dll not found");
-    EXPECT_EQ(seen.informativeText, "Put libz.dll in " + m_working.path()
-                                        + ", beside m1.exe, then start Corvalen again.\n\n"
-                                          "M1 was found there, and reads its library and the game archives in its "
-                                          "own folder alone.");
+    const char *name;
+    const char *emulator;
+    const char *file;
+    const char *text;
+    const char *title;
+    unsigned style;
+};
+
+class BesideEmulator : public MissingFileMessage, public ::testing::WithParamInterface<BesideEmulatorCase>
+{
+};
+
+TEST_P(BesideEmulator, SaysWhichFolderBesideWhichM1AndToStartAgain)
+{
+    const BesideEmulatorCase &c = GetParam();
+    ASSERT_TRUE(writeExecutable(m_working.filePath(QString::fromUtf8(c.emulator)), "MZ"));
+    const SeenBox seen = showAndDismiss(c.file, c.text, c.title, c.style);
+    EXPECT_EQ(seen.text, QString::fromUtf8(c.text));
+    EXPECT_EQ(seen.informativeText, "Put " + QString::fromUtf8(c.file) + " in " + m_working.path() + ", beside "
+                                        + c.emulator
+                                        + ", then start Corvalen again.\n\n"
+                                          "M1 was found there, and reads the files it needs in its own folder alone. "
+                                          "Corvalen looks for them only as it starts.");
 }
+
+INSTANTIATE_TEST_SUITE_P(DesktopServices, BesideEmulator,
+    ::testing::Values(
+        BesideEmulatorCase{"LibraryOfAWindowsBuild", "m1.exe", "libz.dll", "libz.dll not found",
+                           "Missing essential file", MbOk | MbIconError},
+        BesideEmulatorCase{"ArchiveOfALinuxBuild", "m1", "VirtuaCop.zip",
+                           "The sound ROMs for Virtua Cop were not found.", "Missing ROM file",
+                           MbOk | MbIconInformation}),
+    [](const auto &info) { return info.param.name; });
 
 // --- Program start ----------------------------------------------------------------
 

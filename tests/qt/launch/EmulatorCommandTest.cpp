@@ -14,11 +14,15 @@ namespace {
 // How the emulator's file is made in the test's folder.
 enum class Emulator { LinuxProgram, NotExecutable, Windows, Windows32, Windows64 };
 
+// The wine on the PATH: none, one that runs every Windows program, or
+// Debian's script, which looks for its 32-bit loader, on Debian without it.
+enum class Wine { None, Any, DebiansWithout32BitPart };
+
 struct CommandCase
 {
     const char *name;
     Emulator emulator;
-    bool wine;            // whether a wine is on the PATH
+    Wine wine;
     bool throughWine;     // the command; else none, and the problem
     std::string problem;  // checked when there is no command
 };
@@ -53,14 +57,18 @@ TEST_P(Command, RunsTheFileItselfOrThroughWineOrSaysWhatToDo)
 #endif
         break;
     }
-    if (c.wine) {
-        ASSERT_TRUE(writeExecutable(QFile::decodeName(wine), "#!/bin/sh\n"));
+    const QByteArray loader = QFile::encodeName(folder.filePath(QStringLiteral("loader32")));
+    if (c.wine != Wine::None) {
+        const QByteArray script = c.wine == Wine::Any ? "#!/bin/sh\n" : "#!/bin/sh\nwine32=" + loader + "\n";
+        ASSERT_TRUE(writeExecutable(QFile::decodeName(wine), script));
     }
+    const QString osRelease = folder.filePath(QStringLiteral("os-release"));
+    ASSERT_TRUE(writeFile(osRelease, "ID=debian\n"));
     // Only the test's folder on the PATH, so that the machine's own wine is
     // not found.
     const EnvironmentChange onlyTheFolder{{"PATH", QFile::encodeName(folder.path()).constData()}};
 
-    const EmulatorCommand command = emulatorCommand(path, "m1.exe");
+    const EmulatorCommand command = emulatorCommand(path, "m1.exe", SystemAdvice({osRelease}, loader));
     if (c.throughWine)
         EXPECT_EQ(command.command, QByteArrayList({wine, path}));
     else if (c.problem.empty())
@@ -72,10 +80,10 @@ TEST_P(Command, RunsTheFileItselfOrThroughWineOrSaysWhatToDo)
 
 INSTANTIATE_TEST_SUITE_P(EmulatorCommand, Command,
     ::testing::Values(
-        CommandCase{"LinuxProgram", Emulator::LinuxProgram, true, false, {}},
-        CommandCase{"NotExecutable", Emulator::NotExecutable, false, false,
+        CommandCase{"LinuxProgram", Emulator::LinuxProgram, Wine::Any, false, {}},
+        CommandCase{"NotExecutable", Emulator::NotExecutable, Wine::None, false,
                     "Make it executable, then press Launch M1 again:\r   chmod +x '"},
-        CommandCase{"WindowsProgramWithoutWine", Emulator::Windows, false, false,
+        CommandCase{"WindowsProgramWithoutWine", Emulator::Windows, Wine::None, false,
                     "m1.exe is a Windows program, and Wine is not installed to run it."}),
     [](const auto &info) { return info.param.name; });
 
@@ -84,13 +92,19 @@ INSTANTIATE_TEST_SUITE_P(EmulatorCommand, Command,
 #ifdef WINDOWS_STANDIN32
 INSTANTIATE_TEST_SUITE_P(WindowsBuilds, Command,
     ::testing::Values(
-        CommandCase{"WindowsProgramThroughWine", Emulator::Windows32, true, true, {}},
-        CommandCase{"Windows32ProgramWithoutWine", Emulator::Windows32, false, false,
+        CommandCase{"WindowsProgramThroughWine", Emulator::Windows32, Wine::Any, true, {}},
+        CommandCase{"Windows32ProgramWithoutWine", Emulator::Windows32, Wine::None, false,
                     "or use a Linux build of M1.\r\rm1.exe is a 32-bit Windows program, and Wine is not installed to "
                     "run it."},
-        CommandCase{"Windows64ProgramWithoutWine", Emulator::Windows64, false, false,
+        CommandCase{"Windows64ProgramWithoutWine", Emulator::Windows64, Wine::None, false,
                     "or use a Linux build of M1.\r\rm1.exe is a 64-bit Windows program, and Wine is not installed to "
-                    "run it."}),
+                    "run it."},
+        CommandCase{"Windows32ProgramWithoutWines32BitPart", Emulator::Windows32, Wine::DebiansWithout32BitPart, false,
+                    "Install Wine's 32-bit part, then press Launch M1 again:\r   sudo dpkg --add-architecture i386\r"
+                    "   sudo apt update\r   sudo apt install wine wine32:i386\ror use a Linux build of M1.\r\r"
+                    "m1.exe is a 32-bit Windows program, and Wine's 32-bit part is not installed to run it."},
+        CommandCase{"Windows64ProgramWithoutWines32BitPart", Emulator::Windows64, Wine::DebiansWithout32BitPart, true,
+                    {}}),
     [](const auto &info) { return info.param.name; });
 #endif
 

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "platform/qt/launch/SystemAdvice.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gmock/gmock.h>
@@ -94,6 +95,77 @@ INSTANTIATE_TEST_SUITE_P(SystemAdvice, Advice,
         AdviceCase{"IdInOtherCase", "ID=Fedora\n", {}, {}},
         AdviceCase{"Binary", "\x7f" "ELF\x02\x01\x01\nID=\xff\xfe\n", {}, {}}),
     [](const auto &info) { return info.param.name; });
+
+// Whether a Windows program of that kind finds the part of Wine it needs,
+// with Debian's wine script, which runs 32-bit programs with its 32-bit
+// loader alone, on each family, the loader there or not.
+struct WinePartCase
+{
+    const char *name;
+    const char *osRelease;
+    ExecutableKind kind;
+    bool loader;
+    bool missing;  // the advice to install the 32-bit part, else none
+};
+
+class WinePart : public ::testing::TestWithParam<WinePartCase>
+{
+};
+
+TEST_P(WinePart, IsCheckedOnlyWhereTheSystemsWineKeepsItApart)
+{
+    const WinePartCase &c = GetParam();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString osRelease = folder.filePath(QStringLiteral("os-release"));
+    ASSERT_TRUE(writeFile(osRelease, c.osRelease));
+    const QByteArray loader = QFile::encodeName(folder.filePath(QStringLiteral("wine32")));
+    if (c.loader) {
+        ASSERT_TRUE(writeExecutable(QFile::decodeName(loader), "#!/bin/sh\n"));
+    }
+    const QString wine = folder.filePath(QStringLiteral("wine"));
+    ASSERT_TRUE(writeExecutable(wine, "#!/bin/sh -e\n\nwine32=" + loader + "\nwine64=/usr/lib/wine/wine64\n"));
+
+    const std::string advice =
+        SystemAdvice({osRelease}, loader).installMissingWinePart(c.kind, QFile::encodeName(wine));
+    EXPECT_EQ(advice, c.missing ? "Install Wine's 32-bit part, then press Launch M1 again:\r   " + Debian32
+                                      + "\ror use a Linux build of M1."
+                                : std::string());
+}
+
+INSTANTIATE_TEST_SUITE_P(SystemAdvice, WinePart,
+    ::testing::Values(
+        WinePartCase{"Debian32Without", "ID=debian\n", ExecutableKind::WindowsX86, false, true},
+        WinePartCase{"Debian32With", "ID=debian\n", ExecutableKind::WindowsX86, true, false},
+        WinePartCase{"Debian64Without", "ID=debian\n", ExecutableKind::WindowsX64, false, false},
+        WinePartCase{"DebianOtherWithout", "ID=debian\n", ExecutableKind::WindowsOther, false, false},
+        WinePartCase{"Ubuntu32Without", "ID=ubuntu\nID_LIKE=debian\n", ExecutableKind::WindowsX86, false, true},
+        WinePartCase{"Ubuntu32With", "ID=ubuntu\nID_LIKE=debian\n", ExecutableKind::WindowsX86, true, false},
+        WinePartCase{"Mint32Without", "ID=linuxmint\nID_LIKE=\"ubuntu debian\"\n", ExecutableKind::WindowsX86, false,
+                     true},
+        // Their wine brings what runs 32-bit programs: nothing to check.
+        WinePartCase{"Fedora32", "ID=fedora\n", ExecutableKind::WindowsX86, false, false},
+        WinePartCase{"Arch32", "ID=arch\n", ExecutableKind::WindowsX86, false, false},
+        WinePartCase{"OpenSuse32", "ID=opensuse-tumbleweed\nID_LIKE=\"opensuse suse\"\n", ExecutableKind::WindowsX86,
+                     false, false},
+        // Of a system it does not know, it knows nothing to check.
+        WinePartCase{"OtherFamily32", "ID=alpine\n", ExecutableKind::WindowsX86, false, false},
+        WinePartCase{"NoOsRelease32", "", ExecutableKind::WindowsX86, false, false}),
+    [](const auto &info) { return info.param.name; });
+
+// A Wine of its own, such as its makers' build, even on Debian, does not
+// look for Debian's loader and runs 32-bit programs itself.
+TEST(SystemAdvice, AWineThatIsNotDebiansScriptIsNotChecked)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString osRelease = folder.filePath(QStringLiteral("os-release"));
+    ASSERT_TRUE(writeFile(osRelease, "ID=debian\n"));
+    const QString wine = folder.filePath(QStringLiteral("wine"));
+    ASSERT_TRUE(writeExecutable(wine, QByteArray("\x7f" "ELF\x02\x01\x01") + QByteArray(64, '\0')));
+    const SystemAdvice advice({osRelease}, QFile::encodeName(folder.filePath(QStringLiteral("wine32"))));
+    EXPECT_EQ(advice.installMissingWinePart(ExecutableKind::WindowsX86, QFile::encodeName(wine)), "");
+}
 
 // A system without /etc/os-release keeps it in /usr/lib alone.
 TEST(SystemAdvice, ReadsTheFirstOsReleaseThatIsThere)
