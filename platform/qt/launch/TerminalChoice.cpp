@@ -106,14 +106,17 @@ QByteArrayList shellWords(const QByteArray &command)
         ::_exit(read ? 0 : 1);
     }
     ::close(channel[1]);
-    // Each word ends with a NUL, which no word holds.
+    // Each word ends with a NUL, which no word holds. Read to its end rather
+    // than told by the exit status, which a launcher started with SIGCHLD
+    // ignored never learns.
     QByteArray words;
     char block[4096];
     for (ssize_t got; (got = TEMP_FAILURE_RETRY(::read(channel[0], block, sizeof block))) > 0;)
         words.append(block, got);
     ::close(channel[0]);
-    int status = 0;
-    if (child < 0 || TEMP_FAILURE_RETRY(::waitpid(child, &status, 0)) != child || status != 0 || words.isEmpty())
+    if (child > 0)
+        TEMP_FAILURE_RETRY(::waitpid(child, nullptr, 0));
+    if (!words.endsWith('\0'))
         return {};
     words.chop(1);
     return words.split('\0');

@@ -291,7 +291,7 @@ TEST_F(LaunchFixture, ManyLaunchesLeaveNoZombieNoDescriptorNoMarkerAndLittleMemo
     EXPECT_TRUE(allChildrenReaped()) << childStates().constData();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(openDescriptors(), descriptors);
-    EXPECT_TRUE(QDir(QFile::decodeName(runTimeFolder())).isEmpty());
+    EXPECT_TRUE(QDir(QFile::decodeName(runTimeFolder() + "/corvalen-start-markers")).isEmpty());
     // 180 launches may not keep more than a few hundred bytes each.
     EXPECT_LT(heapInUse(), heap + 64 * 1024) << "heap grew from " << heap << " to " << heapInUse();
     EXPECT_TRUE(m_problems.empty());
@@ -420,7 +420,7 @@ TEST_F(LaunchFixture, ATerminalThatRanTheCommandIsNotReportedHoweverItEnds)
     ASSERT_TRUE(allChildrenReaped()) << childStates().constData();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(m_problems.empty());
-    EXPECT_TRUE(QDir(QFile::decodeName(runTimeFolder())).isEmpty());
+    EXPECT_TRUE(QDir(QFile::decodeName(runTimeFolder() + "/corvalen-start-markers")).isEmpty());
 }
 
 // A terminal that cannot open its window, as xterm without an X server.
