@@ -317,7 +317,8 @@ bool hardLinkToAnEmptyFile(const QString &path)
 
 INSTANTIATE_TEST_SUITE_P(StartMarker, UsersFile,
     ::testing::Values(
-        UsersFileCase{"AnArchiveOfItsName", "corvalen-1.2.0.tar.gz", [](const QString &path) { return bool(writeFile(path)); }},
+        UsersFileCase{"AnArchiveOfItsName", "corvalen-1.2.0.tar.gz",
+                      [](const QString &path) { return bool(writeFile(path)); }},
         UsersFileCase{"AHardLinkOfItsName", "corvalen-copy", hardLinkToAnEmptyFile},
         UsersFileCase{"AnEmptyFileOfItsName", "corvalen-notes.txt", emptyFile},
         UsersFileCase{"AFileWithContentInItsFolder", "corvalen-start-markers/marker-1", [](const QString &path) {
@@ -328,7 +329,8 @@ INSTANTIATE_TEST_SUITE_P(StartMarker, UsersFile,
                           return writeFile(path + QLatin1String("-target"), {})
                               && QFile::link(path + QLatin1String("-target"), path);
                       }},
-        UsersFileCase{"AnEmptyFileOfAnotherModeInItsFolder", "corvalen-start-markers/marker-4", [](const QString &path) {
+        UsersFileCase{"AnEmptyFileOfAnotherModeInItsFolder", "corvalen-start-markers/marker-4",
+                      [](const QString &path) {
                           return emptyFile(path) && ::chmod(QFile::encodeName(path).constData(), 0644) == 0;
                       }}),
     [](const auto &info) { return info.param.name; });
