@@ -1,6 +1,7 @@
 #include "WindowsServices.h"
 
 #include "platform/win32/EmulatorConsole.h"
+#include "platform/win32/ShownPath.h"
 #include "platform/win32/TextConversion.h"
 
 #include <windows.h>
@@ -185,8 +186,8 @@ std::string startProblem(const std::string &program, const std::wstring &path, D
 {
     const std::string newLine(1, CR);
     const std::string inLauncherFolder = "in the launcher's folder, where it is looked for first:" + newLine + "   "
-                                         + fromWide(launcherFolder());
-    const std::string file = ":" + newLine + "   " + fromWide(path);
+                                         + fromWide(shownPath(launcherFolder()));
+    const std::string file = ":" + newLine + "   " + fromWide(shownPath(path));
     switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
@@ -208,24 +209,25 @@ std::string startProblem(const std::string &program, const std::wstring &path, D
 }
 
 // What to do about a missing emulator or library, with the folders named in
-// full: the launcher ends after this message, and a user who opened it from
+// full, or as much of them as a box shows: the launcher ends after this message, and a user who opened it from
 // File Explorer has nowhere else to learn where its files go.
 std::wstring essentialFileAdvice()
 {
     const std::wstring self = launcherPath();
-    const std::wstring launcher = folderOf(self);
-    const std::wstring holdsLauncher = L"the folder that holds " + self.substr(self.find_last_of(L"\\/") + 1);
+    const std::wstring launcher = shownPath(folderOf(self));
+    const std::wstring holdsLauncher = L"the folder that holds "
+                                     + shownPath(self.substr(self.find_last_of(L"\\/") + 1));
     const std::wstring emulator = findFile(toWide(EmulatorFileName));
     if (emulator.empty())
         return L"Put m1.exe, libz.dll and the four game archives together in " + holdsLauncher + L":\n   " + launcher
                + L"\nthen start Corvalen again.\n\nCorvalen looks for m1.exe there first, then in the folder it was"
                  L" started from, the Windows folders and the folders on PATH.";
-    const std::wstring folder = folderOf(emulator);
-    if (sameName(folder, launcher))
+    if (sameName(folderOf(emulator), folderOf(self)))
         return L"Put libz.dll beside m1.exe, in " + holdsLauncher + L":\n   " + launcher
                + L"\nthen start Corvalen again.";
-    return L"Put libz.dll beside the m1.exe that was found:\n   " + emulator + L"\nor put the six files together in "
-           + holdsLauncher + L", where m1.exe is looked for first:\n   " + launcher + L"\nthen start Corvalen again.";
+    return L"Put libz.dll beside the m1.exe that was found:\n   " + shownPath(emulator)
+           + L"\nor put the six files together in " + holdsLauncher + L", where m1.exe is looked for first:\n   "
+           + launcher + L"\nthen start Corvalen again.";
 }
 
 // The message that ends the launcher for a missing emulator or library: its
