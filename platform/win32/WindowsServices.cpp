@@ -2,6 +2,7 @@
 
 #include "catalogue/CountWords.h"
 #include "platform/win32/EmulatorConsole.h"
+#include "platform/win32/ShownPath.h"
 #include "platform/win32/TextConversion.h"
 
 #include <windows.h>
@@ -186,8 +187,8 @@ std::string startProblem(const std::string &program, const std::wstring &path, D
 {
     const std::string newLine(1, CR);
     const std::string inLauncherFolder = "in the launcher's folder, where it is looked for first:" + newLine + "   "
-                                         + fromWide(launcherFolder());
-    const std::string file = ":" + newLine + "   " + fromWide(path);
+                                         + fromWide(shownPath(launcherFolder()));
+    const std::string file = ":" + newLine + "   " + fromWide(shownPath(path));
     switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
@@ -208,15 +209,16 @@ std::string startProblem(const std::string &program, const std::wstring &path, D
     }
 }
 
-// Where a missing file goes, with the folders named in full: the launcher
-// ends after a missing emulator or library, looks for the archives only as it
-// starts, and a user who opened it from File Explorer has nowhere else to
-// learn where its files go.
+// Where a missing file goes, with the folders named in full, or as much of
+// them as a box shows: the launcher ends after a missing emulator or library,
+// looks for the archives only as it starts, and a user who opened it from
+// File Explorer has nowhere else to learn where its files go.
 std::wstring missingFileAdvice(const std::wstring &name)
 {
     const std::wstring self = launcherPath();
-    const std::wstring launcher = folderOf(self);
-    const std::wstring holdsLauncher = L"the folder that holds " + self.substr(self.find_last_of(L"\\/") + 1);
+    const std::wstring launcher = shownPath(folderOf(self));
+    const std::wstring holdsLauncher = L"the folder that holds "
+                                     + shownPath(self.substr(self.find_last_of(L"\\/") + 1));
     const std::wstring again = L"\nthen start Corvalen again, which looks for the files only as it starts.";
     const std::wstring emulator = findFile(toWide(EmulatorFileName));
     if (emulator.empty())
@@ -224,10 +226,9 @@ std::wstring missingFileAdvice(const std::wstring &name)
                + L":\n   " + launcher + again
                + L"\n\nCorvalen looks for m1.exe there first, then in the folder it was started from, the Windows"
                  L" folders and the folders on PATH.";
-    const std::wstring folder = folderOf(emulator);
-    if (sameName(folder, launcher))
+    if (sameName(folderOf(emulator), folderOf(self)))
         return L"Put " + name + L" beside m1.exe, in " + holdsLauncher + L":\n   " + launcher + again;
-    return L"Put " + name + L" beside the m1.exe that was found:\n   " + emulator + L"\nor put the "
+    return L"Put " + name + L" beside the m1.exe that was found:\n   " + shownPath(emulator) + L"\nor put the "
            CORVALEN_FILE_COUNT_WORD " files together in " + holdsLauncher + L", where m1.exe is looked for first:\n   "
            + launcher + again;
 }

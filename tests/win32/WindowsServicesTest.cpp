@@ -662,7 +662,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "vf.zip"}),
     [](auto &i) { return i.param.name; });
 
-enum class Emulator { Nowhere, BesideTheLauncher, InTheWorkingDirectory };
+enum class Emulator { Nowhere, BesideTheLauncher, InTheWorkingDirectory, DeepInTheWorkingDirectory };
 
 struct MissingFileCase
 {
@@ -687,8 +687,13 @@ protected:
 TEST_P(MissingFileBox, LeadsWithTheMessageAndNamesWhereTheFileGoes)
 {
     const MissingFileCase &c = GetParam();
+    // Deep enough for a path of 200 characters, within MAX_PATH.
+    const fs::path deep = folder.path() / std::wstring(90, L'a') / std::wstring(90, L'b');
+    const fs::path working = c.emulator == Emulator::DeepInTheWorkingDirectory ? deep : folder.path();
     const fs::path emulator = c.emulator == Emulator::BesideTheLauncher ? TestFolder::programFolder() / "m1.exe"
-                                                                         : folder.path() / "m1.exe";
+                                                                         : working / "m1.exe";
+    ASSERT_TRUE(fs::create_directories(deep));
+    fs::current_path(working);
     if (c.emulator != Emulator::Nowhere) {
         ASSERT_TRUE(files.put(emulator));
     }
@@ -710,6 +715,15 @@ TEST_P(MissingFileBox, LeadsWithTheMessageAndNamesWhereTheFileGoes)
     EXPECT_NE(advice.find(L"\nthen start Corvalen again, which looks for the files only as it starts."),
               std::wstring::npos)
         << fromWide(advice);
+    // Its first 59 characters and its last 60.
+    const std::wstring path = emulator.wstring();
+    if (c.emulator == Emulator::DeepInTheWorkingDirectory) {
+        EXPECT_NE(advice.find(L"\n   " + path.substr(0, 59) + L"\u2026" + path.substr(path.size() - 60) + L"\n"),
+                  std::wstring::npos)
+            << fromWide(advice);
+    }
+    EXPECT_LE(seen.rect.right - seen.rect.left, 1024);
+    EXPECT_LE(seen.rect.bottom - seen.rect.top, 768);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -722,7 +736,9 @@ INSTANTIATE_TEST_SUITE_P(
                                       MissingEssentialFileTitle, Emulator::InTheWorkingDirectory},
                       MissingFileCase{"ArchiveMissingBesideAnEmulatorElsewhere", "VirtuaCop.zip",
                                       "The sound ROMs for Virtua Cop were not found.", "Missing ROM file",
-                                      Emulator::InTheWorkingDirectory}),
+                                      Emulator::InTheWorkingDirectory},
+                      MissingFileCase{"LibraryMissingBesideAnEmulatorDeepInFolders", "libz.dll", "libz.dll not found",
+                                      MissingEssentialFileTitle, Emulator::DeepInTheWorkingDirectory}),
     [](auto &i) { return i.param.name; });
 
 // The launcher's messages in real boxes; the files as the fakes say.

@@ -10,13 +10,17 @@
 // character.
 
 // A file's or folder's name, with every character that would not show, or
-// would break the line or turn the text around it, shown as \uNNNN.
+// would break the line or turn the text around it, shown as \uNNNN (\UNNNNNNNN
+// beyond U+FFFF); cut to 120 characters, its first 59 and its last 60 kept
+// around an ellipsis, and broken after every 60 characters without a space, so
+// that a box with it fits a screen of 1024 by 768, whatever the name.
 std::string readableName(const QByteArray &name);
 
 // The last few lines of what a program wrote, broken by carriage returns:
-// control characters, NUL among them, escape sequences (colours, a window's
-// title) and the marks that turn text around dropped; tabs made spaces; line
-// separators start a line, as carriage returns do in a progress report; blank
+// control characters, NUL among them, escape sequences (colours, in 7 bits or
+// 8, a window's title) and the marks that turn text around dropped; tabs made
+// spaces; line separators, vertical tabs, form feeds and next lines start a
+// line, as carriage returns do in a progress report; blank
 // lines left out; lines cut to a readable length, and words too long for the
 // box to wrap broken.
 std::string lastLines(const QByteArray &output);

@@ -8,11 +8,13 @@
 // room. It is made only in a folder that this user owns and that no one else
 // may write to, where no one else can put a link or a file of their own in its
 // place: the run-time folder ($XDG_RUNTIME_DIR), else the temporary folder
-// ($TMPDIR). Where neither is such a folder or has room, there is none, and the
-// terminal's exit status alone tells. It is made and removed through
-// descriptors, never by a path, and held locked while it lives: one that can
-// be locked is left by a launcher that no longer runs, and the next marker
-// made removes it.
+// ($TMPDIR), in a folder of the launcher's own there, which holds nothing
+// else and is no link. Where neither is such a folder or has room, there is
+// none, and the terminal's exit status alone tells. It is made and removed
+// through descriptors, never by a path, and held locked while it lives: one
+// that can be locked is left by a launcher that no longer runs, and the next
+// marker made removes it. Nothing else is ever removed: no file of another
+// name, with content, with another name too, or of another mode.
 class StartMarker
 {
 public:

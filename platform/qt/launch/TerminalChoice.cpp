@@ -9,9 +9,13 @@
 #include <QStandardPaths>
 
 #include <climits>
+#include <cstring>
 #include <map>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <wordexp.h>
 
@@ -79,15 +83,43 @@ std::string cannotOpenWindow(const QByteArrayList &names, Display lacked)
 }
 
 // The words of a command as a shell reads them, without running anything:
-// none when it cannot be read so, or would run a command of its own.
+// none when it cannot be read so, or would run a command of its own. Read in
+// a child, as a shell would read it, so that what the command assigns
+// (${NAME=value}) is the child's own and what it reports (${NAME?message})
+// reaches no one: nothing of this process changes.
 QByteArrayList shellWords(const QByteArray &command)
 {
-    wordexp_t expanded {};
-    if (::wordexp(command.constData(), &expanded, WRDE_NOCMD) != 0)
+    int channel[2];
+    if (::pipe2(channel, O_CLOEXEC) != 0)
         return {};
-    const QByteArrayList words(expanded.we_wordv, expanded.we_wordv + expanded.we_wordc);
-    ::wordfree(&expanded);
-    return words;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // What it reports fails it, as it would fail a shell, which
+        // wordexp does not.
+        const int reported = ::memfd_create("corvalen-terminal-words", 0);
+        wordexp_t expanded {};
+        bool read = reported >= 0 && ::dup2(reported, STDERR_FILENO) == STDERR_FILENO
+                 && ::wordexp(command.constData(), &expanded, WRDE_NOCMD) == 0
+                 && ::lseek(STDERR_FILENO, 0, SEEK_END) == 0;
+        for (size_t i = 0; read && i < expanded.we_wordc; ++i)
+            read = ::write(channel[1], expanded.we_wordv[i], std::strlen(expanded.we_wordv[i]) + 1) > 0;
+        ::_exit(read ? 0 : 1);
+    }
+    ::close(channel[1]);
+    // Each word ends with a NUL, which no word holds. Read to its end rather
+    // than told by the exit status, which a launcher started with SIGCHLD
+    // ignored never learns.
+    QByteArray words;
+    char block[4096];
+    for (ssize_t got; (got = TEMP_FAILURE_RETRY(::read(channel[0], block, sizeof block))) > 0;)
+        words.append(block, got);
+    ::close(channel[0]);
+    if (child > 0)
+        TEMP_FAILURE_RETRY(::waitpid(child, nullptr, 0));
+    if (!words.endsWith('\0'))
+        return {};
+    words.chop(1);
+    return words.split('\0');
 }
 
 } // namespace

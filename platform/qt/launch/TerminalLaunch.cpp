@@ -14,8 +14,6 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,12 +43,9 @@ constexpr char TerminalScript[] =
     "printf '\\nM1 ended with exit status %s. Press Enter to close this window.' \"$status\"\n"
     "read -r answer\n";
 
-// The end of what the terminal writes, which holds its last lines, is all
-// that is ever read; the memory of the rest goes back to the system, often
-// while the terminal starts and now and then once the command runs.
-constexpr off_t KeptOutput = 8 * 1024;
-constexpr int StartingIntervalMs = 100;
-constexpr int RunningIntervalMs = 2000;
+// How often a terminal is asked whether it has ended, where the kernel
+// cannot tell.
+constexpr int ReapIntervalMs = 100;
 
 // Starts the terminal as the class says. Returns 0, or the error.
 int spawn(pid_t &pid, const TerminalCommand &terminal, const QByteArray &workingFolder, int errorOutput)
@@ -95,36 +90,20 @@ int spawn(pid_t &pid, const TerminalCommand &terminal, const QByteArray &working
     return error;
 }
 
-// The end of what the terminal wrote, read where it last wrote, by the file's
-// size: the terminal writes at its own offset, or reopens the file by name
-// (/dev/stderr) and writes from its start or its end.
-QByteArray lastWords(int errorOutput)
-{
-    struct stat output {};
-    const off_t end = ::fstat(errorOutput, &output) == 0 ? output.st_size : 0;
-    QByteArray words(KeptOutput, '\0');
-    const ssize_t read = ::pread(errorOutput, words.data(), KeptOutput, std::max<off_t>(end - KeptOutput, 0));
-    words.resize(std::max<ssize_t>(read, 0));
-    return words;
-}
-
 } // namespace
 
 TerminalLaunch::TerminalLaunch(QObject *parent)
     : QObject(parent)
-    , m_errorOutput(::memfd_create("corvalen-terminal-errors", MFD_CLOEXEC))
 {
     connect(&m_ended, &QSocketNotifier::activated, this, &TerminalLaunch::reap);
-    connect(&m_keepUp, &QTimer::timeout, this, &TerminalLaunch::keepUp);
+    connect(&m_reapLater, &QTimer::timeout, this, &TerminalLaunch::reap);
 }
 
 TerminalLaunch::~TerminalLaunch()
 {
     m_ended.setEnabled(false);
-    for (const int descriptor : {m_processDescriptor, m_errorOutput}) {
-        if (descriptor >= 0)
-            ::close(descriptor);
-    }
+    if (m_processDescriptor >= 0)
+        ::close(m_processDescriptor);
 }
 
 std::string TerminalLaunch::start(const TerminalChoice &terminals, const QByteArray &title,
@@ -132,7 +111,8 @@ std::string TerminalLaunch::start(const TerminalChoice &terminals, const QByteAr
 {
     const TerminalCommand chosen = terminals.command(
         title, QByteArrayList{"/bin/sh", "-c", TerminalScript, command.first(), m_marker.path()} + command.mid(1));
-    const int error = chosen.program.isEmpty() ? 0 : spawn(m_pid, chosen, workingFolder, m_errorOutput);
+    const int error = chosen.program.isEmpty() ? 0 : spawn(m_pid, chosen, workingFolder, m_errorOutput.forTerminal());
+    m_errorOutput.handedOver();
     if (chosen.program.isEmpty() || error != 0) {
         deleteLater();
         return chosen.program.isEmpty() ? chosen.problem
@@ -149,24 +129,15 @@ std::string TerminalLaunch::start(const TerminalChoice &terminals, const QByteAr
     if (m_processDescriptor >= 0) {
         m_ended.setSocket(m_processDescriptor);
         m_ended.setEnabled(true);
+    } else {
+        m_reapLater.start(ReapIntervalMs);
     }
-    m_keepUp.start(StartingIntervalMs);
     return {};
 }
 
 void TerminalLaunch::endAll()
 {
     qDeleteAll(QCoreApplication::instance()->findChildren<TerminalLaunch *>(Qt::FindDirectChildrenOnly));
-}
-
-void TerminalLaunch::keepUp()
-{
-    if (m_processDescriptor < 0)
-        reap();
-    struct stat output {};
-    if (::fstat(m_errorOutput, &output) == 0 && output.st_size > KeptOutput)
-        ::fallocate(m_errorOutput, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, output.st_size - KeptOutput);
-    m_keepUp.setInterval(m_marker.isRemoved() ? RunningIntervalMs : StartingIntervalMs);
 }
 
 void TerminalLaunch::reap()
@@ -176,12 +147,12 @@ void TerminalLaunch::reap()
     if (reaped == 0)
         return;
     m_ended.setEnabled(false);
-    m_keepUp.stop();
+    m_reapLater.stop();
     // Before the report, which the receiver may show in a message box with an
     // event loop of its own.
     deleteLater();
     if (reaped > 0 && terminalFailed(status, m_marker.isRemoved()))
-        emit failed(terminalFailure(m_terminal, status, lastWords(m_errorOutput)));
+        emit failed(terminalFailure(m_terminal, status, m_errorOutput.lastWords()));
 }
 
 bool terminalFailed(int status, bool commandStarted)

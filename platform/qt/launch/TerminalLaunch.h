@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/qt/launch/ErrorOutput.h"
 #include "platform/qt/launch/StartMarker.h"
 #include "platform/qt/launch/TerminalChoice.h"
 
@@ -47,19 +48,15 @@ signals:
     void failed(const std::string &problem);
 
 private:
-    void keepUp();
     void reap();
 
     pid_t m_pid = 0;
     int m_processDescriptor = -1;
-    // A file in memory rather than a pipe: the terminal may write on after the
-    // command starts, and after the launcher has gone; it is never kept
-    // waiting, and a write never fails or raises a signal.
-    int m_errorOutput;
+    ErrorOutput m_errorOutput;
     StartMarker m_marker;
     QByteArray m_terminal;
     QSocketNotifier m_ended{QSocketNotifier::Read};
-    QTimer m_keepUp;
+    QTimer m_reapLater;
 };
 
 // Whether a terminal that ended with that wait status failed before it ran

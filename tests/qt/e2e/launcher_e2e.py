@@ -601,6 +601,19 @@ class TerminalFails(LauncherScenario):
         self.assertFalse(os.path.exists(self.record))
         self.assertIsNone(self.launcher.poll())
 
+    def test_a_terminal_of_a_long_name_is_named_in_a_box_that_fits_a_small_screen(self):
+        self.folder = tempfile.mkdtemp(prefix="launch-", dir=FOLDER)
+        self.put_files(self.folder, ALL_FILES)
+        self.start_launcher(self.folder, TERMINAL="/opt/" + "x" * 100000 + "/term")
+        text = self.message_text(self.launch())
+        # Its first 59 and its last 60 characters.
+        self.assertIn("/opt/" + "x" * 54 + "\u2026", text)
+        self.assertTrue(text.endswith("\n" + "x" * 55 + "/term"), text[-200:])
+        width, height = DESKTOP.size("Cannot start M1")
+        self.assertLessEqual(width, 1024)
+        self.assertLessEqual(height, 768)
+        self.dismiss_with_enter("Cannot start M1")
+
 
 class KilledWhileATerminalStarts(LauncherScenario):
 
@@ -611,13 +624,14 @@ class KilledWhileATerminalStarts(LauncherScenario):
         self.addCleanup(os.kill, terminal, signal.SIGKILL)
         runtime = os.environ["XDG_RUNTIME_DIR"]
 
-        def marker_folders():
-            return [name for name in os.listdir(runtime) if name.startswith("corvalen-")]
-        wait_for("the terminal's marker folder", marker_folders)
+        def markers():
+            folder = os.path.join(runtime, "corvalen-start-markers")
+            return os.listdir(folder) if os.path.isdir(folder) else []
+        wait_for("the terminal's marker", markers)
 
         self.launcher.send_signal(signal.SIGTERM)
         self.assertEqual(self.launcher.wait(TIMEOUT), -signal.SIGTERM)
-        self.assertEqual(marker_folders(), [])
+        self.assertEqual(markers(), [])
 
 
 class XtermWithoutX(LauncherScenario):

@@ -31,7 +31,11 @@ enum class Place {
     Shared,         // writable by all, sticky, as /tmp is
     Others,         // another user's, as root finds a user's run-time folder after sudo -E or su
     Full,           // private, with no room left
+    OwnFolderLinked,    // private, its launcher's folder a link to another private folder
+    OwnFolderShared,    // private, its launcher's folder writable by all
 };
+
+constexpr char OwnFolder[] = "corvalen-start-markers";
 
 struct PlaceCase
 {
@@ -68,6 +72,15 @@ protected:
             return othersFolder(local);
         if (place == Place::Relative)
             return QFile::encodeName(QDir::current().relativeFilePath(path));
+        const QByteArray own = local + '/' + OwnFolder;
+        if (place == Place::OwnFolderLinked) {
+            EXPECT_EQ(::mkdir((local + "-elsewhere").constData(), 0700), 0);
+            EXPECT_EQ(::symlink((local + "-elsewhere").constData(), own.constData()), 0);
+        }
+        if (place == Place::OwnFolderShared) {
+            EXPECT_EQ(::mkdir(own.constData(), 0700), 0);
+            EXPECT_EQ(::chmod(own.constData(), 0777), 0);
+        }
         return local;
     }
 
@@ -116,7 +129,7 @@ TEST_P(MarkerPlace, IsAPrivateFolderOfThisUsersAndOnlyThat)
         if (!c.madeIn)
             return;
         const QByteArray parent = QByteArray(c.madeIn) == "XDG_RUNTIME_DIR" ? runTimeFolder : temporaryFolder;
-        EXPECT_THAT(path.toStdString(), StartsWith((parent + "/corvalen-").toStdString()));
+        EXPECT_THAT(path.toStdString(), StartsWith((parent + '/' + OwnFolder + "/marker-").toStdString()));
         struct stat status {};
         ASSERT_EQ(::lstat(path.constData(), &status), 0);
         EXPECT_TRUE(S_ISREG(status.st_mode));
@@ -136,6 +149,8 @@ INSTANTIATE_TEST_SUITE_P(StartMarker, MarkerPlace,
         PlaceCase{"NeverInAFolderAllMayWriteTo", Place::Shared, Place::Private, "TMPDIR"},
         PlaceCase{"NeverInAnotherUsersFolder", Place::Others, Place::Private, "TMPDIR"},
         PlaceCase{"InTmpdirWhenTheRunTimeFolderIsFull", Place::Full, Place::Private, "TMPDIR"},
+        PlaceCase{"NeverInItsFolderWhenThatIsALink", Place::OwnFolderLinked, Place::Private, "TMPDIR"},
+        PlaceCase{"NeverInItsFolderWhenAllMayWriteToIt", Place::OwnFolderShared, Place::Private, "TMPDIR"},
         PlaceCase{"NowhereWhenTmpdirIsShared", Place::Unset, Place::Shared, nullptr},
         PlaceCase{"NowhereWhenBothAreFull", Place::Full, Place::Full, nullptr},
         PlaceCase{"NowhereWithoutEither", Place::Unset, Place::Unset, nullptr}),
@@ -148,7 +163,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(m_root.isValid()); }
 
     QByteArray folder() const { return QFile::encodeName(m_root.path()); }
-    QStringList entries() const { return QDir(m_root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System); }
+    QString ownFolder() const { return m_root.filePath(QLatin1String(OwnFolder)); }
 
     QTemporaryDir m_root;
     const EnvironmentChange m_environment{{"XDG_RUNTIME_DIR", QFile::encodeName(m_root.path()).constData()},
@@ -254,16 +269,70 @@ TEST_F(MarkerFixture, TheNextMarkerRemovesThoseOfLaunchersKilledBeforeTheyCouldA
     ASSERT_FALSE(killed.path().isEmpty());
     ASSERT_FALSE(running.path().isEmpty());
     killed.kill();
-    // What the launcher never makes is never its to remove.
-    ASSERT_TRUE(QDir(m_root.path()).mkdir(QStringLiteral("corvalen-folder")));
-    ASSERT_TRUE(writeFile(m_root.filePath(QStringLiteral("other-file"))));
-    ASSERT_TRUE(QFile::link(m_root.filePath(QStringLiteral("other-file")), m_root.filePath(QStringLiteral("corvalen-link"))));
 
     const StartMarker marker;
     ASSERT_FALSE(marker.path().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(killed.path())));
     EXPECT_TRUE(QFileInfo::exists(QFile::decodeName(running.path())));
-    EXPECT_EQ(entries().size(), 5) << entries().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(QDir(ownFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(), 2);
 }
+
+// A file of the user's, which no launcher holds locked, as the folder had it
+// before the launcher made its marker: where, under which name, and how.
+struct UsersFileCase
+{
+    const char *name;
+    const char *path;       // in the private folder
+    bool (*make)(const QString &path);
+};
+
+class UsersFile : public MarkerFixture, public ::testing::WithParamInterface<UsersFileCase>
+{
+};
+
+TEST_P(UsersFile, IsNeverRemovedWhateverItsName)
+{
+    const QString path = m_root.filePath(QLatin1String(GetParam().path));
+    ASSERT_TRUE(QDir(m_root.path()).mkdir(QLatin1String(OwnFolder)));
+    ASSERT_TRUE(GetParam().make(path));
+    {
+        const StartMarker marker;
+        ASSERT_FALSE(marker.path().isEmpty());
+    }
+    struct stat status {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &status), 0);
+}
+
+bool emptyFile(const QString &path)
+{
+    return writeFile(path, {});
+}
+
+bool hardLinkToAnEmptyFile(const QString &path)
+{
+    const QString original = path + QLatin1String("-original");
+    return writeFile(original, {})
+        && ::link(QFile::encodeName(original).constData(), QFile::encodeName(path).constData()) == 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(StartMarker, UsersFile,
+    ::testing::Values(
+        UsersFileCase{"AnArchiveOfItsName", "corvalen-1.2.0.tar.gz",
+                      [](const QString &path) { return bool(writeFile(path)); }},
+        UsersFileCase{"AHardLinkOfItsName", "corvalen-copy", hardLinkToAnEmptyFile},
+        UsersFileCase{"AnEmptyFileOfItsName", "corvalen-notes.txt", emptyFile},
+        UsersFileCase{"AFileWithContentInItsFolder", "corvalen-start-markers/marker-1", [](const QString &path) {
+                          return bool(writeFile(path));
+                      }},
+        UsersFileCase{"AHardLinkInItsFolder", "corvalen-start-markers/marker-2", hardLinkToAnEmptyFile},
+        UsersFileCase{"ALinkInItsFolder", "corvalen-start-markers/marker-3", [](const QString &path) {
+                          return writeFile(path + QLatin1String("-target"), {})
+                              && QFile::link(path + QLatin1String("-target"), path);
+                      }},
+        UsersFileCase{"AnEmptyFileOfAnotherModeInItsFolder", "corvalen-start-markers/marker-4",
+                      [](const QString &path) {
+                          return emptyFile(path) && ::chmod(QFile::encodeName(path).constData(), 0644) == 0;
+                      }}),
+    [](const auto &info) { return info.param.name; });
 
 } // namespace

@@ -58,7 +58,15 @@ TEST_P(Choice, FindsTheTerminalAndTellsItToRunTheCommandAsItsManualSays)
 {
     const ChoiceCase &c = GetParam();
     const TerminalChoice choice(c.environment, [&c](const QByteArray &name) { return lookUpIn(c.installed, name); });
+    // Unset, as the variables that TERMINAL assigns below are.
+    const EnvironmentChange unset{{"WINEPREFIX", nullptr}, {"LD_LIBRARY_PATH", nullptr}};
+    const QStringList environment = QProcessEnvironment::systemEnvironment().toStringList();
+    ::testing::internal::CaptureStderr();
     const TerminalCommand command = choice.command(Title, Command);
+
+    // Whatever TERMINAL asks, this process is as it was.
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(QProcessEnvironment::systemEnvironment().toStringList(), environment);
 
     EXPECT_EQ(command.program, c.program);
     if (c.program.isEmpty()) {
@@ -92,6 +100,15 @@ INSTANTIATE_TEST_SUITE_P(TerminalChoice, Choice,
                    usersTerminalProblem("TERMINAL names a program that was not found or cannot be run: no-such-terminal")},
         ChoiceCase{"TerminalThatWouldRunACommandIsNotRead", {"kitty $(touch pwned)", {}, {}, X}, {"kitty", "xterm"}, {},
                    {}, usersTerminalProblem("TERMINAL cannot be read as a command: kitty $(touch pwned)")},
+        ChoiceCase{"TerminalThatAssignsAVariableAssignsItsOwn",
+                   {"kitty ${WINEPREFIX=/tmp/other} $WINEPREFIX", {}, {}, X}, {"kitty"}, "/usr/bin/kitty",
+                   {"/tmp/other", "/tmp/other", "--title", Title}, {}},
+        ChoiceCase{"TerminalThatAssignsAVariableOnlyIfUnsetAssignsItsOwn",
+                   {"kitty ${LD_LIBRARY_PATH:=/tmp/other}", {}, {}, X}, {"kitty"}, "/usr/bin/kitty",
+                   {"/tmp/other", "--title", Title}, {}},
+        ChoiceCase{"TerminalThatReportsAnErrorIsNotRead", {"kitty ${CORVALEN_UNSET?message}", {}, {}, X}, {"kitty"},
+                   {}, {},
+                   usersTerminalProblem("TERMINAL cannot be read as a command: kitty ${CORVALEN_UNSET?message}")},
         ChoiceCase{"TerminalWithAnUnendedQuoteIsNotRead", {"kitty 'oops", {}, {}, X}, {"kitty", "xterm"}, {}, {},
                    usersTerminalProblem("TERMINAL cannot be read as a command: kitty 'oops")},
         ChoiceCase{"TerminalThatCannotOpenAWindowIsReportedNotReplaced", {"uxterm", {}, Wayland, {}}, {"uxterm", "foot"},

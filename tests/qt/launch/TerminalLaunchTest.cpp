@@ -291,7 +291,7 @@ TEST_F(LaunchFixture, ManyLaunchesLeaveNoZombieNoDescriptorNoMarkerAndLittleMemo
     EXPECT_TRUE(allChildrenReaped()) << childStates().constData();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(openDescriptors(), descriptors);
-    EXPECT_TRUE(QDir(QFile::decodeName(runTimeFolder())).isEmpty());
+    EXPECT_TRUE(QDir(QFile::decodeName(runTimeFolder() + "/corvalen-start-markers")).isEmpty());
     // 180 launches may not keep more than a few hundred bytes each.
     EXPECT_LT(heapInUse(), heap + 64 * 1024) << "heap grew from " << heap << " to " << heapInUse();
     EXPECT_TRUE(m_problems.empty());
@@ -401,6 +401,10 @@ INSTANTIATE_TEST_SUITE_P(TerminalLaunch, FailingTerminal,
         WritingCase{"ToDevStderrByNameAppending",
                     "#!/bin/sh\necho 'fterm: starting' >&2\necho 'fterm: cannot open display' >>/dev/stderr\nexit 1\n",
                     ":\r\rfterm: starting\rfterm: cannot open display"},
+        WritingCase{"ToDevStderrByNameOverItsStart",
+                    "#!/bin/sh\nyes 'fterm: warning: no font' | head -n 2000 >&2\nsleep 0.2\n"
+                    "echo 'fterm: cannot open display' 1<>/dev/stderr\nexit 1\n",
+                    "\rfterm: warning: no font\rfterm: cannot open display"},
         WritingCase{"AfterABurstOfWarnings",
                     "#!/bin/sh\nyes 'fterm: warning: no font' | head -n 200000 >&2\n"
                     "echo 'fterm: cannot open display' >&2\nexit 1\n",
@@ -420,7 +424,7 @@ TEST_F(LaunchFixture, ATerminalThatRanTheCommandIsNotReportedHoweverItEnds)
     ASSERT_TRUE(allChildrenReaped()) << childStates().constData();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(m_problems.empty());
-    EXPECT_TRUE(QDir(QFile::decodeName(runTimeFolder())).isEmpty());
+    EXPECT_TRUE(QDir(QFile::decodeName(runTimeFolder() + "/corvalen-start-markers")).isEmpty());
 }
 
 // A terminal that cannot open its window, as xterm without an X server.
@@ -482,6 +486,49 @@ TEST_F(LaunchFixture, ATerminalWritingOnAfterTheCommandStartsHoldsLittleMemory)
         [&] { return ::stat(errorOutput.constData(), &status) == 0 && status.st_blocks * 512 <= 64 * 1024; }, 10000))
         << status.st_blocks * 512 << " bytes held";
     EXPECT_EQ(status.st_size, 67108864);
+}
+
+// Runs the command, leaves behind a child that writes 2 GiB to the standard
+// error, writes 1 GiB there itself and ends well; the child leaves
+// "child-written" beside it once it has written it all.
+const QByteArray FloodingTerminal = R"(#!/bin/sh
+while [ "$1" != -e ]; do shift; done
+shift
+"$@"
+(head -c 2147483648 /dev/zero >&2; echo written > "${0%/*}/child-written") &
+head -c 1073741824 /dev/zero >&2
+)";
+
+// The path of the terminal's error output as this process holds it.
+QByteArray errorOutputPath()
+{
+    std::error_code error;
+    for (const auto &descriptor : std::filesystem::directory_iterator("/proc/self/fd")) {
+        if (std::filesystem::read_symlink(descriptor, error).native().starts_with("/memfd:corvalen-terminal-errors"))
+            return QByteArray::fromStdString(descriptor.path().native());
+    }
+    return {};
+}
+
+TEST_F(LaunchFixture, TheErrorOutputHoldsLittleHoweverFastAndWhoeverWritesIt)
+{
+    ASSERT_TRUE(writeExecutable(QFile::decodeName(terminal()), FloodingTerminal));
+    ASSERT_EQ(start(), "");
+    const QByteArray errorOutput = errorOutputPath();
+    ASSERT_FALSE(errorOutput.isEmpty());
+    blkcnt_t most = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            struct stat status {};
+            if (::stat(errorOutput.constData(), &status) == 0)
+                most = std::max(most, status.st_blocks);
+            return QFileInfo::exists(QFile::decodeName(binFolder() + "/child-written"));
+        },
+        300000));
+    ASSERT_TRUE(nextRecord());
+    RecordProperty("MostBytesHeld", std::to_string(most * 512));
+    EXPECT_LE(most * 512, 64 * 1024 * 1024);
+    EXPECT_TRUE(m_problems.empty());
 }
 
 TEST_F(LaunchFixture, ATerminalWritingOnAfterTheLauncherHasGoneIsNeitherKeptWaitingNorKilled)
