@@ -36,7 +36,7 @@ std::string readableName(const QByteArray &name)
     for (const QChar c : decoded(name)) {
         const bool hidden = c.category() == QChar::Other_Control || c.category() == QChar::Other_Format
                          || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
-        text += hidden ? QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0')) : QString(c);
+        text += hidden ? QStringLiteral("\\u%1").arg(uint(c.unicode()), 4, 16, QLatin1Char('0')) : QString(c);
     }
     return text.toStdString();
 }
