@@ -37,12 +37,13 @@ APP_ID = "io.github.corvalen.Corvalen"
 ALL_FILES = ("m1.exe", "libz.dll", "vrracin.zip", "vf.zip", "DaytonaUSA_Soundroms.zip", "VirtuaCop.zip")
 MAIN_TITLE = os.environ["CORVALEN_CAPTION"]
 
-# Runs the command after -e in place of a terminal window, as x-terminal-emulator
-# and xterm are asked to: "-T <title> -e <program> <arguments...>".
+# Runs the command in place of a terminal window, as x-terminal-emulator and
+# xterm are asked to ("-T <title> -e <program> <arguments...>") and as
+# xdg-terminal-exec is ("--title=<title> -- <program> <arguments...>").
 TERMINAL_STANDIN = """#!/bin/sh
 while [ "$#" -gt 0 ]; do
     case $1 in
-        -e) shift; exec "$@" ;;
+        -e | --) shift; exec "$@" ;;
         -T) shift 2 ;;
         *) shift ;;
     esac
@@ -406,9 +407,10 @@ class LauncherScenario(unittest.TestCase):
         """Starts the launcher. M1 is not looked for in the data folder of
         whoever runs the test, nor run in the terminal that person chose,
         unless the changes to its environment say so.
-        terminal: the x-terminal-emulator's script, or None for the real xterm
-        as both x-terminal-emulator and xterm, and no other terminal on the
-        PATH.
+        terminal: the script of the terminal that the launcher finds first,
+        as xdg-terminal-exec (which GNOME Terminal brings in from Debian 13
+        on) and as x-terminal-emulator; or None for the real xterm as both
+        x-terminal-emulator and xterm, and no other terminal on the PATH.
         wrapper: a command that runs the launcher in its own process, given
         after it."""
         self.helpers = helpers = tempfile.mkdtemp(prefix="helpers-", dir=FOLDER)
@@ -416,7 +418,8 @@ class LauncherScenario(unittest.TestCase):
             for name in ("x-terminal-emulator", "xterm"):
                 os.symlink(shutil.which("xterm"), os.path.join(helpers, name))
         else:
-            self.write(os.path.join(helpers, "x-terminal-emulator"), terminal)
+            for name in ("xdg-terminal-exec", "x-terminal-emulator"):
+                self.write(os.path.join(helpers, name), terminal)
 
         environment = dict(os.environ)
         environment.update(PATH=helpers if terminal is None else helpers + os.pathsep + environment["PATH"],

@@ -20,8 +20,10 @@ package=$(find "$output" -maxdepth 1 -name 'corvalen_*.deb')
 depends=$(dpkg-deb --field "$package" Depends)
 echo "Depends: $depends"
 # dpkg-shlibdeps names the Qt and C++ runtime libraries the program links.
-for library in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libc6; do
-    grep -q "\b$library\b" <<< "$depends" || fail "$library missing from Depends: $depends"
+# Qt's core library is libqt6core6t64 from Debian 13 and Ubuntu 24.04 on, since
+# the move to a 64-bit time_t.
+for library in libqt6widgets6 libqt6gui6 'libqt6core6(t64)?' 'libstdc\+\+6' libc6; do
+    grep -qE "\b$library\b" <<< "$depends" || fail "$library missing from Depends: $depends"
 done
 
 contents=$(dpkg-deb --contents "$package" | awk '{print $6}')
