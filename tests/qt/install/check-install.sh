@@ -34,10 +34,14 @@ grep -qx "Icon=$id" "$entry" || fail "the entry does not name the icon $id"
 metainfo=$prefix/share/metainfo/$id.metainfo.xml
 [ -f "$metainfo" ] || fail "no metadata $metainfo"
 # Debian 12's AppStream 0.16 does not know <developer> yet, which AppStream
-# 1.0 has in place of <developer_name>: that note alone may stay, besides the
-# pedantic ones.
-report=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) || fail "appstreamcli validate: $report"
-notes=$(grep -E '^[EWI]: ' <<< "$report" | grep -v ': unknown-tag developer$' || true)
+# 1.0 has in place of <developer_name>: that note may stay, besides the
+# pedantic ones. AppStream 1.0 wants a home page, which the project has not yet
+# (see docs/development.md): until one is configured, that warning stays too.
+expected=': unknown-tag developer$'
+grep -q '<url type="homepage">' "$metainfo" || expected+='|: url-homepage-missing$'
+report=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) \
+    || grep -qE "$expected" <<< "$report" || fail "appstreamcli validate: $report"
+notes=$(grep -E '^[EWI]: ' <<< "$report" | grep -vE "$expected" || true)
 [ -z "$notes" ] || fail "appstreamcli validate: $notes"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" || fail "no launchable $id.desktop"
 
