@@ -64,7 +64,8 @@ for size in 16 22 24 32 48 64 128 256; do
     [ -f "$png" ] || fail "no $size pixel icon"
     [ "$(identify -format '%w %h %k' "$png")" = "$size $size 2" ] || fail "$png: $(identify "$png")"
 done
-same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ] || fail "$3"; }
+# compare's status says whether they differ; what it prints changed with ImageMagick 7.
+same() { compare -metric AE "$1" "$2" null: 2> /dev/null || fail "$3"; }
 picture=$icons/32x32/apps/$id.png
 work=$(mktemp -d -p "$prefix")
 for scale in 2 4 8; do

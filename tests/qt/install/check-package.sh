@@ -57,6 +57,9 @@ diff <(sed -n '/^Permission/,$p' "$licence") \
 [ ! -e "$unpacked/usr/share/licenses" ] || fail "the package holds a licence besides its copyright file"
 
 # As Debian's archive checks packages: no error and no warning. Information
-# tags, such as hardening hints, may stay.
-report=$(lintian --fail-on error,warning "$package" 2>&1) || fail "lintian: $report"
+# tags, such as hardening hints, may stay. The AppStream metadata is left to
+# check-install.sh, which knows the one note that may stand while the project
+# has no home page.
+report=$(lintian --fail-on error,warning --suppress-tags appstream-metadata-validation-failed "$package" 2>&1) \
+    || fail "lintian: $report"
 echo "$report"

@@ -46,5 +46,7 @@ report=$(hardening-check --nocfprotection --nofortify "$work/unpacked/usr/bin/co
     || fail "hardening-check: $report"
 echo "$report"
 
-report=$(lintian --pedantic --fail-on error,warning,info,pedantic "$first" 2>&1) || fail "lintian: $report"
+# The AppStream metadata is left to check-install.sh (see check-package.sh).
+report=$(lintian --pedantic --fail-on error,warning,info,pedantic --suppress-tags appstream-metadata-validation-failed \
+    "$first" 2>&1) || fail "lintian: $report"
 echo "$report"
