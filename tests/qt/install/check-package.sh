@@ -60,6 +60,8 @@ diff <(sed -n '/^Permission/,$p' "$licence") \
 # tags, such as hardening hints, may stay. The AppStream metadata is left to
 # check-install.sh, which knows the one note that may stand while the project
 # has no home page.
-report=$(lintian --fail-on error,warning --suppress-tags appstream-metadata-validation-failed "$package" 2>&1) \
-    || fail "lintian: $report"
+# Debian 12's lintian has no such tag to suppress: its report is filtered.
+report=$(lintian --fail-on none "$package" 2>&1) || fail "lintian: $report"
+notes=$(grep -E '^[EW]: ' <<< "$report" | grep -v ' appstream-metadata-validation-failed ' || true)
+[ -z "$notes" ] || fail "lintian: $notes"
 echo "$report"
