@@ -46,7 +46,7 @@ dpkg-deb --extract "$first" "$work/unpacked"
 # the control-flow protection of the line above under another name: it is
 # left out alike, where it is known.
 options=(--nocfprotection --nofortify)
-hardening-check --help | grep -q -- --nobranchprotection && options+=(--nobranchprotection)
+grep -q -- --nobranchprotection <<< "$(hardening-check --help)" && options+=(--nobranchprotection)
 report=$(hardening-check "${options[@]}" "$work/unpacked/usr/bin/corvalen" 2>&1) || fail "hardening-check: $report"
 echo "$report"
 
