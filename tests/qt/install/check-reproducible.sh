@@ -51,13 +51,7 @@ report=$(hardening-check "${options[@]}" "$work/unpacked/usr/bin/corvalen" 2>&1)
 echo "$report"
 
 # The AppStream metadata is left to check-install.sh (see check-package.sh).
-report=$(lintian --pedantic --display-info --fail-on none "$first" 2>&1) || fail "lintian: $report"
-# Newer lintians (Debian unstable) add two notes of information: the compiler's
-# .comment section, which Debian's own packaging strips, and the fortify
-# override, unused where the newer compiler leaves a fortified call. Both are
-# let stand until the package build answers them.
-standing='appstream-metadata-validation-failed|binary-has-unneeded-section \.comment'
-standing+='|unused-override hardening-no-fortify-functions'
-notes=$(grep -E '^[EWIP]: ' <<< "$report" | grep -vE " ($standing) " || true)
+report=$(lintian --pedantic --fail-on none "$first" 2>&1) || fail "lintian: $report"
+notes=$(grep -E '^[EWIP]: ' <<< "$report" | grep -v ' appstream-metadata-validation-failed ' || true)
 [ -z "$notes" ] || fail "lintian: $notes"
 echo "$report"
