@@ -42,7 +42,7 @@ fail() {
 cleanup() {
     # The launcher and Wine run in a process group of their own.
     [ -n "$app_pid" ] && kill -- -"$app_pid" 2>/dev/null
-    WINEPREFIX=$prefix timeout 30 wineserver -w 2>/dev/null
+    WINEPREFIX=$prefix timeout 30 "$(dirname "$wine_run")/wineserver" -w 2>/dev/null
     if [ -n "$xvfb_pid" ]; then
         kill "$xvfb_pid" 2>/dev/null
         wait "$xvfb_pid" 2>/dev/null

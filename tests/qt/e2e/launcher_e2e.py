@@ -37,12 +37,13 @@ APP_ID = "io.github.corvalen.Corvalen"
 ALL_FILES = ("m1.exe", "libz.dll", "vrracin.zip", "vf.zip", "DaytonaUSA_Soundroms.zip", "VirtuaCop.zip")
 MAIN_TITLE = os.environ["CORVALEN_CAPTION"]
 
-# Runs the command after -e in place of a terminal window, as x-terminal-emulator
-# and xterm are asked to: "-T <title> -e <program> <arguments...>".
+# Runs the command in place of a terminal window, as x-terminal-emulator and
+# xterm are asked to ("-T <title> -e <program> <arguments...>") and as
+# xdg-terminal-exec is ("--title=<title> -- <program> <arguments...>").
 TERMINAL_STANDIN = """#!/bin/sh
 while [ "$#" -gt 0 ]; do
     case $1 in
-        -e) shift; exec "$@" ;;
+        -e | --) shift; exec "$@" ;;
         -T) shift 2 ;;
         *) shift ;;
     esac
@@ -370,9 +371,10 @@ def children(accessible):
 
 
 def find(accessible, role, name=None):
-    """The first descendant with that role (and name), depth first."""
+    """The first descendant with that role (and name), depth first. Roles are compared as values: their
+    names changed with AT-SPI 2.56 ("push button" became "button")."""
     for child in children(accessible):
-        if child.getRoleName() == role and (name is None or child.name == name):
+        if child.getRole() == role and (name is None or child.name == name):
             return child
         found = find(child, role, name)
         if found:
@@ -405,9 +407,10 @@ class LauncherScenario(unittest.TestCase):
         """Starts the launcher. M1 is not looked for in the data folder of
         whoever runs the test, nor run in the terminal that person chose,
         unless the changes to its environment say so.
-        terminal: the x-terminal-emulator's script, or None for the real xterm
-        as both x-terminal-emulator and xterm, and no other terminal on the
-        PATH.
+        terminal: the script of the terminal that the launcher finds first,
+        as xdg-terminal-exec (which GNOME Terminal brings in from Debian 13
+        on) and as x-terminal-emulator; or None for the real xterm as both
+        x-terminal-emulator and xterm, and no other terminal on the PATH.
         wrapper: a command that runs the launcher in its own process, given
         after it."""
         self.helpers = helpers = tempfile.mkdtemp(prefix="helpers-", dir=FOLDER)
@@ -415,7 +418,8 @@ class LauncherScenario(unittest.TestCase):
             for name in ("x-terminal-emulator", "xterm"):
                 os.symlink(shutil.which("xterm"), os.path.join(helpers, name))
         else:
-            self.write(os.path.join(helpers, "x-terminal-emulator"), terminal)
+            for name in ("xdg-terminal-exec", "x-terminal-emulator"):
+                self.write(os.path.join(helpers, name), terminal)
 
         environment = dict(os.environ)
         environment.update(PATH=helpers if terminal is None else helpers + os.pathsep + environment["PATH"],
@@ -474,7 +478,7 @@ class LauncherScenario(unittest.TestCase):
         return wait_for("a window titled " + title, showing)
 
     def message_text(self, box):
-        return "\n".join(label.name for label in children(box) if label.getRoleName() == "label")
+        return "\n".join(label.name for label in children(box) if label.getRole() == pyatspi.ROLE_LABEL)
 
     def dismiss_with_enter(self, title):
         DESKTOP.press(title, "Return")
@@ -487,9 +491,10 @@ class LauncherScenario(unittest.TestCase):
 
     def press_launch(self):
         window = self.top_level(MAIN_TITLE)
-        launch = find(window, "push button", "Launch M1")
+        launch = find(window, pyatspi.ROLE_PUSH_BUTTON, "Launch M1")
         DESKTOP.focus(MAIN_TITLE)
-        wait_for("focus in the game list", lambda: has_state(find(window, "combo box"), pyatspi.STATE_FOCUSED))
+        wait_for("focus in the game list",
+                 lambda: has_state(find(window, pyatspi.ROLE_COMBO_BOX), pyatspi.STATE_FOCUSED))
         DESKTOP.press(MAIN_TITLE, "Tab", "Tab")
         wait_for("focus on the button", lambda: has_state(launch, pyatspi.STATE_FOCUSED))
         DESKTOP.press(MAIN_TITLE, "space")
@@ -508,9 +513,9 @@ class AllFilesPresent(LauncherScenario):
         window = self.top_level(MAIN_TITLE)
         self.assertEqual(DESKTOP.size(MAIN_TITLE), (178, 276))
 
-        game = find(window, "combo box")
-        songs = find(window, "list", "Song")
-        launch = find(window, "push button", "Launch M1")
+        game = find(window, pyatspi.ROLE_COMBO_BOX)
+        songs = find(window, pyatspi.ROLE_LIST, "Song")
+        launch = find(window, pyatspi.ROLE_PUSH_BUTTON, "Launch M1")
         self.assertEqual([r.getTarget(0).name for r in game.getRelationSet()
                           if r.getRelationType() == pyatspi.RELATION_LABELLED_BY], ["Select the game..."])
         self.assertEqual(game.name, "(0)  Virtua Racing")
@@ -539,8 +544,8 @@ class ArchiveMissing(LauncherScenario):
     def test_choosing_its_game_says_so_and_enter_dismisses_it_leaving_the_button_disabled(self):
         self.open_launcher([name for name in ALL_FILES if name != "DaytonaUSA_Soundroms.zip"])
         window = self.top_level(MAIN_TITLE)
-        game = find(window, "combo box")
-        launch = find(window, "push button", "Launch M1")
+        game = find(window, pyatspi.ROLE_COMBO_BOX)
+        launch = find(window, pyatspi.ROLE_PUSH_BUTTON, "Launch M1")
         self.assertTrue(has_state(launch, pyatspi.STATE_ENABLED))
 
         DESKTOP.press(MAIN_TITLE, "Down", "Down")
@@ -558,7 +563,7 @@ class ArchiveMissing(LauncherScenario):
 
         self.dismiss_with_enter("Missing ROM file")
         self.assertFalse(has_state(launch, pyatspi.STATE_ENABLED))
-        self.assertFalse(has_state(find(window, "list", "Song"), pyatspi.STATE_ENABLED))
+        self.assertFalse(has_state(find(window, pyatspi.ROLE_LIST, "Song"), pyatspi.STATE_ENABLED))
         self.assertIsNone(self.launcher.poll())
 
 
@@ -675,10 +680,11 @@ class DesktopTerminals(LauncherScenario):
         self.start_launcher(self.folder, PATH=path, HOME=tempfile.mkdtemp(prefix="home-", dir=FOLDER),
                             GSK_RENDERER="cairo", XDG_CURRENT_DESKTOP=None)
         window = self.top_level(MAIN_TITLE)
-        songs = find(window, "list", "Song")
-        launch = find(window, "push button", "Launch M1")
+        songs = find(window, pyatspi.ROLE_LIST, "Song")
+        launch = find(window, pyatspi.ROLE_PUSH_BUTTON, "Launch M1")
         DESKTOP.focus(MAIN_TITLE)
-        wait_for("focus in the game list", lambda: has_state(find(window, "combo box"), pyatspi.STATE_FOCUSED))
+        wait_for("focus in the game list",
+                 lambda: has_state(find(window, pyatspi.ROLE_COMBO_BOX), pyatspi.STATE_FOCUSED))
 
         for song, (terminal, shows_title) in enumerate(self.TERMINALS, 1):
             with self.subTest(terminal=terminal):

@@ -194,9 +194,9 @@ class WhatOrcaSays(e2e.LauncherScenario):
         started = [datetime.datetime.now().time()]
         self.open_launcher([name for name in e2e.ALL_FILES if name != "VirtuaCop.zip"])
         window = self.top_level(MAIN)
-        self.game = e2e.find(window, "combo box")
-        self.songs = e2e.find(window, "list", "Song")
-        self.launch = e2e.find(window, "push button", "Launch M1")
+        self.game = e2e.find(window, e2e.pyatspi.ROLE_COMBO_BOX)
+        self.songs = e2e.find(window, e2e.pyatspi.ROLE_LIST, "Song")
+        self.launch = e2e.find(window, e2e.pyatspi.ROLE_PUSH_BUTTON, "Launch M1")
         for index, step in enumerate(STEPS):
             if index:
                 started.append(datetime.datetime.now().time())

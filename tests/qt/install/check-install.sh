@@ -34,10 +34,14 @@ grep -qx "Icon=$id" "$entry" || fail "the entry does not name the icon $id"
 metainfo=$prefix/share/metainfo/$id.metainfo.xml
 [ -f "$metainfo" ] || fail "no metadata $metainfo"
 # Debian 12's AppStream 0.16 does not know <developer> yet, which AppStream
-# 1.0 has in place of <developer_name>: that note alone may stay, besides the
-# pedantic ones.
-report=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) || fail "appstreamcli validate: $report"
-notes=$(grep -E '^[EWI]: ' <<< "$report" | grep -v ': unknown-tag developer$' || true)
+# 1.0 has in place of <developer_name>: that note may stay, besides the
+# pedantic ones. AppStream 1.0 wants a home page, which the project has not yet
+# (see docs/development.md): until one is configured, that warning stays too.
+expected=': unknown-tag developer$'
+grep -q '<url type="homepage">' "$metainfo" || expected+='|: url-homepage-missing$'
+report=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) \
+    || grep -qE "$expected" <<< "$report" || fail "appstreamcli validate: $report"
+notes=$(grep -E '^[EWI]: ' <<< "$report" | grep -vE "$expected" || true)
 [ -z "$notes" ] || fail "appstreamcli validate: $notes"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" || fail "no launchable $id.desktop"
 
@@ -60,7 +64,8 @@ for size in 16 22 24 32 48 64 128 256; do
     [ -f "$png" ] || fail "no $size pixel icon"
     [ "$(identify -format '%w %h %k' "$png")" = "$size $size 2" ] || fail "$png: $(identify "$png")"
 done
-same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ] || fail "$3"; }
+# compare's status says whether they differ; what it prints changed with ImageMagick 7.
+same() { compare -metric AE "$1" "$2" null: 2> /dev/null || fail "$3"; }
 picture=$icons/32x32/apps/$id.png
 work=$(mktemp -d -p "$prefix")
 for scale in 2 4 8; do

@@ -20,8 +20,10 @@ package=$(find "$output" -maxdepth 1 -name 'corvalen_*.deb')
 depends=$(dpkg-deb --field "$package" Depends)
 echo "Depends: $depends"
 # dpkg-shlibdeps names the Qt and C++ runtime libraries the program links.
-for library in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libc6; do
-    grep -q "\b$library\b" <<< "$depends" || fail "$library missing from Depends: $depends"
+# Qt's core library is libqt6core6t64 from Debian 13 and Ubuntu 24.04 on, since
+# the move to a 64-bit time_t.
+for library in libqt6widgets6 libqt6gui6 'libqt6core6(t64)?' 'libstdc\+\+6' libc6; do
+    grep -qE "\b$library\b" <<< "$depends" || fail "$library missing from Depends: $depends"
 done
 
 contents=$(dpkg-deb --contents "$package" | awk '{print $6}')
@@ -55,6 +57,11 @@ diff <(sed -n '/^Permission/,$p' "$licence") \
 [ ! -e "$unpacked/usr/share/licenses" ] || fail "the package holds a licence besides its copyright file"
 
 # As Debian's archive checks packages: no error and no warning. Information
-# tags, such as hardening hints, may stay.
-report=$(lintian --fail-on error,warning "$package" 2>&1) || fail "lintian: $report"
+# tags, such as hardening hints, may stay. The AppStream metadata is left to
+# check-install.sh, which knows the one note that may stand while the project
+# has no home page.
+# Debian 12's lintian has no such tag to suppress: its report is filtered.
+report=$(lintian --fail-on none "$package" 2>&1) || fail "lintian: $report"
+notes=$(grep -E '^[EW]: ' <<< "$report" | grep -v ' appstream-metadata-validation-failed ' || true)
+[ -z "$notes" ] || fail "lintian: $notes"
 echo "$report"

@@ -42,9 +42,16 @@ echo "Reproducible: $(basename "$first"), $(sha256sum < "$first" | cut -c1-16)"
 # which finds no call left to check at run time (see the package's lintian
 # override).
 dpkg-deb --extract "$first" "$work/unpacked"
-report=$(hardening-check --nocfprotection --nofortify "$work/unpacked/usr/bin/corvalen" 2>&1) \
-    || fail "hardening-check: $report"
+# Newer hardening-checks (Debian 13 and later) also look for branch protection,
+# the control-flow protection of the line above under another name: it is
+# left out alike, where it is known.
+options=(--nocfprotection --nofortify)
+grep -q -- --nobranchprotection <<< "$(hardening-check --help)" && options+=(--nobranchprotection)
+report=$(hardening-check "${options[@]}" "$work/unpacked/usr/bin/corvalen" 2>&1) || fail "hardening-check: $report"
 echo "$report"
 
-report=$(lintian --pedantic --fail-on error,warning,info,pedantic "$first" 2>&1) || fail "lintian: $report"
+# The AppStream metadata is left to check-install.sh (see check-package.sh).
+report=$(lintian --pedantic --fail-on none "$first" 2>&1) || fail "lintian: $report"
+notes=$(grep -E '^[EWIP]: ' <<< "$report" | grep -v ' appstream-metadata-validation-failed ' || true)
+[ -z "$notes" ] || fail "lintian: $notes"
 echo "$report"
