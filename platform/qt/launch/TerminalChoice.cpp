@@ -86,7 +86,9 @@ std::string cannotOpenWindow(const QByteArrayList &names, Display lacked)
 // none when it cannot be read so, or would run a command of its own. Read in
 // a child, as a shell would read it, so that what the command assigns
 // (${NAME=value}) is the child's own and what it reports (${NAME?message})
-// reaches no one: nothing of this process changes.
+// reaches no one: nothing of this process changes. The child allocates, which
+// is safe only when no other thread could hold a lock as it is forked: hence
+// it is read once, as the launcher starts.
 QByteArrayList shellWords(const QByteArray &command)
 {
     int channel[2];
@@ -145,6 +147,7 @@ FoundProgram lookUpProgram(const QByteArray &nameOrPath)
 TerminalChoice::TerminalChoice(TerminalEnvironment environment, ProgramLookup lookUp)
     : m_environment(std::move(environment))
     , m_lookUp(std::move(lookUp))
+    , m_terminalWords(m_environment.terminal.isEmpty() ? QByteArrayList{} : shellWords(m_environment.terminal))
 {
 }
 
@@ -189,7 +192,7 @@ TerminalCommand TerminalChoice::command(const QByteArray &title, const QByteArra
 
 TerminalCommand TerminalChoice::usersTerminal(const QByteArray &title, const QByteArrayList &command) const
 {
-    const QByteArrayList words = shellWords(m_environment.terminal);
+    const QByteArrayList &words = m_terminalWords;
     const FoundProgram found = words.isEmpty() ? FoundProgram{} : m_lookUp(words[0]);
     const Display lacked = lackedBy(found, m_environment);
     std::string why;

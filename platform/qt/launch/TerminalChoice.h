@@ -50,7 +50,8 @@ struct TerminalCommand
 // in XDG_CURRENT_DESKTOP, the well-known terminals, then xterm, passing over
 // those that cannot open a window in this session: one that needs an X server
 // in a Wayland session without one, one that needs Wayland outside a Wayland
-// session.
+// session. TERMINAL is read as it is constructed, in a child process:
+// construct it before the program starts a thread.
 class TerminalChoice
 {
 public:
@@ -68,4 +69,5 @@ private:
 
     TerminalEnvironment m_environment;
     ProgramLookup m_lookUp;
+    QByteArrayList m_terminalWords;  // TERMINAL's words; none when it cannot be read
 };

@@ -57,11 +57,11 @@ class Choice : public ::testing::TestWithParam<ChoiceCase>
 TEST_P(Choice, FindsTheTerminalAndTellsItToRunTheCommandAsItsManualSays)
 {
     const ChoiceCase &c = GetParam();
-    const TerminalChoice choice(c.environment, [&c](const QByteArray &name) { return lookUpIn(c.installed, name); });
     // Unset, as the variables that TERMINAL assigns below are.
     const EnvironmentChange unset{{"WINEPREFIX", nullptr}, {"LD_LIBRARY_PATH", nullptr}};
     const QStringList environment = QProcessEnvironment::systemEnvironment().toStringList();
     ::testing::internal::CaptureStderr();
+    const TerminalChoice choice(c.environment, [&c](const QByteArray &name) { return lookUpIn(c.installed, name); });
     const TerminalCommand command = choice.command(Title, Command);
 
     // Whatever TERMINAL asks, this process is as it was.
