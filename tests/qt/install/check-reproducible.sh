@@ -37,14 +37,15 @@ cmp "$first" "$second" || fail "two builds of the same sources differ"
 echo "Reproducible: $(basename "$first"), $(sha256sum < "$first" | cut -c1-16)"
 
 # Debian's hardening-check on the program as packaged: PIE, stack protector,
-# read-only relocations and immediate binding. Not control-flow protection,
-# which Debian 12 does not build its own packages with either; nor fortify,
+# read-only relocations and immediate binding. Not control-flow protection:
+# Debian 13 and later compile with -fcf-protection, as this build does, but
+# Debian's C library links its start files without the marking, so no program
+# built on Debian has it (hardening-check finds it in neither its /usr/bin/ls
+# nor here); newer hardening-checks (Debian 13 and later) report it a second
+# time as branch protection, left out alike where it is known. Nor fortify,
 # which finds no call left to check at run time (see the package's lintian
 # override).
 dpkg-deb --extract "$first" "$work/unpacked"
-# Newer hardening-checks (Debian 13 and later) also look for branch protection,
-# the control-flow protection of the line above under another name: it is
-# left out alike, where it is known.
 options=(--nocfprotection --nofortify)
 grep -q -- --nobranchprotection <<< "$(hardening-check --help)" && options+=(--nobranchprotection)
 report=$(hardening-check "${options[@]}" "$work/unpacked/usr/bin/corvalen" 2>&1) || fail "hardening-check: $report"
