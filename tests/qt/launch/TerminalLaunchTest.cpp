@@ -402,7 +402,9 @@ INSTANTIATE_TEST_SUITE_P(TerminalLaunch, FailingTerminal,
                     "#!/bin/sh\necho 'fterm: starting' >&2\necho 'fterm: cannot open display' >>/dev/stderr\nexit 1\n",
                     ":\r\rfterm: starting\rfterm: cannot open display"},
         WritingCase{"ToDevStderrByNameOverItsStart",
-                    "#!/bin/sh\nyes 'fterm: warning: no font' | head -n 2000 >&2\nsleep 0.2\n"
+                    "#!/bin/sh\nyes 'fterm: warning: no font' | head -n 2000 >&2\n"
+                    // Once the launcher has read the warnings and let go of all but the last.
+                    "while [ \"$(stat -L -c %b /dev/stderr)\" -gt 32 ]; do :; done\n"
                     "echo 'fterm: cannot open display' 1<>/dev/stderr\nexit 1\n",
                     "\rfterm: warning: no font\rfterm: cannot open display"},
         WritingCase{"AfterABurstOfWarnings",
