@@ -33,6 +33,10 @@ void showBox(const std::string &text, const std::string &title, unsigned style, 
                                                                   : QMessageBox::NoIcon;
     QMessageBox box(icon, QString::fromStdString(title), lines(text), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
+    // Text selectable by the mouse makes its labels focusable, and Orca, from
+    // version 51 at least, reads no focusable label of a message as it opens:
+    // the user would hear its title and its button alone.
+    box.setTextInteractionFlags(Qt::NoTextInteraction);
     box.setInformativeText(lines(advice));
     box.exec();
 }

@@ -152,10 +152,15 @@ class XSession(Session):
     def xdotool(*arguments):
         return subprocess.run(["xdotool", *arguments], check=True, capture_output=True, text=True).stdout
 
+    @staticmethod
+    def windows(title):
+        """The ids of the X windows shown with exactly this title."""
+        return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(title)],
+                              capture_output=True, text=True).stdout.split()
+
     def window(self, title):
         """The id of the X window with exactly this title, or None."""
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(title)],
-                               capture_output=True, text=True).stdout.split()
+        found = self.windows(title)
         return found[0] if found else None
 
     def size(self, title):
@@ -309,6 +314,16 @@ class MutterSession(XSession):
             name for name in os.listdir(runtime) if name.startswith(".mutter-Xwaylandauth.")])[0])
         wait_for("mutter's Xwayland to serve", lambda: subprocess.run(
             ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True).returncode == 0)
+
+    def window(self, title):
+        """The id of the client's window with exactly this title, or None.
+        Since mutter 44 a program of its own, mutter-x11-frames, draws the
+        frame round each X11 window, and gives the frame's window the title of
+        the window it frames: of the two, the one the window manager lists
+        among its clients is the launcher's."""
+        managed = subprocess.run(["xprop", "-root", "_NET_CLIENT_LIST"], capture_output=True, text=True).stdout
+        clients = {int(window, 16) for window in re.findall(r"0x[0-9a-f]+", managed)}
+        return next((window for window in self.windows(title) if int(window) in clients), None)
 
     def allowed_actions(self, title):
         """What the window manager lets the user do to the window, such as
