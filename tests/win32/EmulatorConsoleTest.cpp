@@ -159,10 +159,12 @@ TEST_P(EmulatorConsole, StaysOpenUntilAKeyOnlyWhenTheEmulatorFails)
         return !onConsole.empty();
     }));
     ASSERT_EQ(onConsole.size(), 2u) << "the stand-in and its keeper alone";
-    // The stand-in may have ended already; its keeper has not.
+    // The stand-in may have ended already; so may its keeper, where the
+    // console closes of itself.
+    const bool closesOfItself = c.stop == Stop::None && !c.last;
     const UniqueKernelHandle standIn(OpenProcess(SYNCHRONIZE, FALSE, onConsole[0]));
     const UniqueKernelHandle keeper(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, onConsole[1]));
-    ASSERT_TRUE(keeper);
+    ASSERT_TRUE(keeper || closesOfItself);
     // However the test ends, no keeper is left waiting for a key.
     const struct EndedAtLast {
         HANDLE process;
@@ -192,7 +194,7 @@ TEST_P(EmulatorConsole, StaysOpenUntilAKeyOnlyWhenTheEmulatorFails)
         console.pressKey(VK_SPACE, L' ');
     }
 
-    EXPECT_TRUE(eventually([&] { return hasEnded(keeper.get()); }));
+    EXPECT_TRUE(!keeper || eventually([&] { return hasEnded(keeper.get()); }));
     EXPECT_TRUE(!standIn || eventually([&] { return hasEnded(standIn.get()); }));
 }
 
