@@ -7,6 +7,7 @@
 #include "platform/qt/launch/TerminalLaunch.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -33,11 +34,13 @@ void showBox(const std::string &text, const std::string &title, unsigned style, 
                                                                   : QMessageBox::NoIcon;
     QMessageBox box(icon, QString::fromStdString(title), lines(text), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
-    // Text selectable by the mouse makes its labels focusable, and Orca, from
-    // version 51 at least, reads no focusable label of a message as it opens:
-    // the user would hear its title and its button alone.
-    box.setTextInteractionFlags(Qt::NoTextInteraction);
     box.setInformativeText(lines(advice));
+    // The text stays selectable with the mouse, for the commands it gives,
+    // but out of the focus chain: Orca, from version 51 at least, reads no
+    // label of a message that can take the focus, and the user would hear
+    // its title and its button alone.
+    for (QLabel *label : box.findChildren<QLabel *>())
+        label->setFocusPolicy(Qt::NoFocus);
     box.exec();
 }
 
