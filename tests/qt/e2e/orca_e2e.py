@@ -5,8 +5,8 @@ own while Orca, the screen reader, listens on the same accessibility bus.
 Orca needs no speech server here: it logs each utterance, with the time it
 was made, as a "SPEECH OUTPUT" line of its debug log. It writes that log in
 blocks, so the log is read once Orca has ended, and each utterance is matched
-by its time to the step that caused it. Run with Orca 43 (Debian 12) and 51
-(Debian unstable).
+by its time to the step that caused it. Run with Orca 43 (Debian 12), 48
+(Debian 13) and 51 (Debian unstable).
 
 Usage: orca_e2e.py --corvalen PATH [unittest arguments]
 with the caption of the launcher's window, as built, in CORVALEN_CAPTION.
@@ -141,8 +141,8 @@ def utterances(log):
     several lines goes on over indented lines of the log."""
     said = []
     # The text, then the voice it is spoken in: on one line in Orca 43's log,
-    # over several in Orca 51's, which ends it at the end of a line.
-    for found in re.finditer(r"^(\d\d:\d\d:\d\d\.\d+) - SPEECH OUTPUT: '((?:.|\n {18})*?)'(?: voice=\S+)?\{(?:.|\n {18})*?\}$",
+    # over several in Orca 48's and 51's, which end it at the end of a line.
+    for found in re.finditer(r"^(\d\d:\d\d:\d\d\.\d+) - SPEECH OUTPUT: '((?:.|\n {18})*?)'(?: voice=\S+)? ?\{(?:.|\n {18})*?\}$",
                              log, re.MULTILINE):
         spoken = datetime.datetime.strptime(found.group(1), "%H:%M:%S.%f").time()
         said.append(Utterance(spoken, found.group(2).replace("\n" + " " * 18, "\n")))
@@ -192,9 +192,9 @@ def song(name):
 
 
 # The game list, as the focus enters its choice. Orca 43 says its label and
-# role. Orca 51 says nothing of a control round the focus whose name is the
-# focused entry's, as a Qt drop-down list's is, but its role: there it is the
-# list's role alone. Orcas between those two were not run.
+# role. Orca 48 and 51 say nothing of a control round the focus whose name is
+# the focused entry's, as a Qt drop-down list's is, but its role: there it is
+# the list's role alone.
 GAME_LIST = "{game_list}"
 
 
