@@ -233,7 +233,13 @@ case $case_name in
         sleep 1
         [ -e "$folder/m1-args.txt" ] && fail "m1.exe was started while the message was open"
         xdotool search --onlyvisible --name "^Missing ROM file\$" >/dev/null 2>&1 && fail "another game was chosen"
-        [ "$(xdotool getwindowfocus)" = "$box" ] || fail "the message lost the keyboard"
+        # Wine turns the clicks away from the disabled launcher in its own time.
+        for _ in $(seq 50); do
+            [ "$(xdotool getwindowfocus)" = "$box" ] && break
+            sleep 0.1
+        done
+        focused=$(xdotool getwindowfocus)
+        [ "$focused" = "$box" ] || fail "the message lost the keyboard to $focused ($(xdotool getwindowname "$focused"))"
         expect_owned_box "$box" "$window"
         xdotool key Return
         # Back to the button, which still has the focus: Enter presses it.
