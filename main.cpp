@@ -5,14 +5,14 @@
 
 int main(int argc, char *argv[])
 {
-    // Made before the application starts its threads, as it reads TERMINAL
+    // Read before the application starts its threads, as TERMINAL is read
     // in a child process.
-    TerminalChoice terminals;
+    TerminalEnvironment environment = TerminalEnvironment::ofThisProcess();
     LauncherApplication app(argc, argv);
     // Ended by a signal, the launcher first ends its launches, which removes
     // their markers.
     QObject::connect(&app, &LauncherApplication::endingBySignal, &TerminalLaunch::endAll);
-    DesktopServices services(EmulatorFiles::defaultSearchFolders(), std::move(terminals));
+    DesktopServices services(EmulatorFiles::defaultSearchFolders(), TerminalChoice(std::move(environment), lookUpProgram));
     LauncherWindow window(services);
     window.load();
     window.show();
