@@ -715,10 +715,11 @@ TEST_P(MissingFileBox, LeadsWithTheMessageAndNamesWhereTheFileGoes)
     EXPECT_NE(advice.find(L"\nthen start Corvalen again, which looks for the files only as it starts."),
               std::wstring::npos)
         << fromWide(advice);
-    // Its first 59 characters and its last 60.
+    // Its first 59 characters and its last 60, a word too long for the box
+    // broken after the ellipsis.
     const std::wstring path = emulator.wstring();
     if (c.emulator == Emulator::DeepInTheWorkingDirectory) {
-        EXPECT_NE(advice.find(L"\n   " + path.substr(0, 59) + L"\u2026" + path.substr(path.size() - 60) + L"\n"),
+        EXPECT_NE(advice.find(L"\n   " + path.substr(0, 59) + L"\u2026\r" + path.substr(path.size() - 60) + L"\n"),
                   std::wstring::npos)
             << fromWide(advice);
     }
