@@ -76,9 +76,12 @@ double median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// Written whole under another name, then put in place, so that an emulator
+// still starting never reads it half written.
 void writeFile(const QString &path, const QByteArray &content, bool executable = false)
 {
-    QFile file(path);
+    QFile::remove(path + ".new");
+    QFile file(path + ".new");
     if (!file.open(QIODevice::WriteOnly)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         std::exit(1);
@@ -87,6 +90,7 @@ void writeFile(const QString &path, const QByteArray &content, bool executable =
     file.close();
     if (executable)
         file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    ::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData());
 }
 
 // Starts the command, with its standard output on the descriptor output
