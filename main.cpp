@@ -7,12 +7,12 @@ int main(int argc, char *argv[])
 {
     // Read before the application starts its threads, as TERMINAL is read
     // in a child process.
-    TerminalEnvironment environment = TerminalEnvironment::ofThisProcess();
+    TerminalChoice terminals(TerminalEnvironment::ofThisProcess(), lookUpProgram);
     LauncherApplication app(argc, argv);
     // Ended by a signal, the launcher first ends its launches, which removes
     // their markers.
     QObject::connect(&app, &LauncherApplication::endingBySignal, &TerminalLaunch::endAll);
-    DesktopServices services(EmulatorFiles::defaultSearchFolders(), TerminalChoice(std::move(environment), lookUpProgram));
+    DesktopServices services(EmulatorFiles::defaultSearchFolders(), std::move(terminals));
     LauncherWindow window(services);
     window.load();
     window.show();
