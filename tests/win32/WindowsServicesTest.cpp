@@ -447,7 +447,11 @@ TEST_P(StartProblem, SaysWhatWentWrongAndWhatToDo)
     EXPECT_TRUE(problem.starts_with(c.advice)) << problem;
     EXPECT_NE(problem.find("\r\r" + program + c.says), std::string::npos) << problem;
     if (c.obstacle != Obstacle::Nothing) {
-        EXPECT_TRUE(problem.ends_with(":\r   " + fromWide(path.wstring()))) << problem;
+        // A word too long for the box broken after 60 characters.
+        std::string shown = fromWide(path.wstring());
+        if (shown.size() > 60)
+            shown.insert(60, 1, '\r');
+        EXPECT_TRUE(problem.ends_with(":\r   " + shown)) << problem;
     }
     EXPECT_NE(problem.find("in the launcher's folder, where it is looked for first:\r   "
                            + fromWide(TestFolder::programFolder().wstring())),
