@@ -5,9 +5,9 @@
 
 int main(int argc, char *argv[])
 {
-    // Made before the application starts its threads, as it reads TERMINAL
+    // Read before the application starts its threads, as TERMINAL is read
     // in a child process.
-    TerminalChoice terminals;
+    TerminalChoice terminals(TerminalEnvironment::ofThisProcess(), lookUpProgram);
     LauncherApplication app(argc, argv);
     // Ended by a signal, the launcher first ends its launches, which removes
     // their markers.

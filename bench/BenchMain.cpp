@@ -7,7 +7,9 @@
 //      counted by callgrind;
 //   3. Start_Click until it returns against posix_spawn of the same
 //      stand-in emulator, with emulators that run for 1 s and for 60 s;
-//   4. peak memory (VmHWM) of the idle launcher, floor and bare window.
+//   4. peak memory (VmHWM) of the idle launcher, floor and bare window;
+//   5. the launcher's CPU time while M1 plays after its terminal wrote a
+//      line to its error output, against a terminal that wrote nothing.
 // It starts an Xvfb of its own and works in a temporary folder.
 //
 // usage: corvalen-bench [--runs N]
@@ -19,16 +21,19 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <thread>
@@ -50,8 +55,10 @@ const char *const StandInEmulator = "#!/bin/sh\n"
                                     "echo $$ >> \"${0%/*}/pids\"\n"
                                     "exec sleep \"$(cat \"${0%/*}/seconds\")\"\n";
 
-// A terminal with no window that runs what follows -e.
+// A terminal with no window that runs what follows -e, after a warning to its
+// error output, as many terminals write, when the file "warn" is beside it.
 const char *const StandInTerminal = "#!/bin/sh\n"
+                                    "[ -e \"${0%/*}/warn\" ] && echo 'terminal: warning: no font' >&2\n"
                                     "while [ $# -gt 0 ]; do\n"
                                     "    if [ \"$1\" = -e ]; then shift; exec \"$@\"; fi\n"
                                     "    shift\n"
@@ -69,9 +76,12 @@ double median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// Written whole under another name, then put in place, so that an emulator
+// still starting never reads it half written.
 void writeFile(const QString &path, const QByteArray &content, bool executable = false)
 {
-    QFile file(path);
+    QFile::remove(path + ".new");
+    QFile file(path + ".new");
     if (!file.open(QIODevice::WriteOnly)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         std::exit(1);
@@ -80,6 +90,7 @@ void writeFile(const QString &path, const QByteArray &content, bool executable =
     file.close();
     if (executable)
         file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    ::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData());
 }
 
 // Starts the command, with its standard output on the descriptor output
@@ -146,6 +157,22 @@ private:
     std::string m_display;
 };
 
+// The CPU time this process spends while its event loop runs for that long,
+// the first second after a launch aside, which starts the terminal.
+double cpuMillisecondsWhileIdle(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    timespec began {};
+    timespec ended {};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &began);
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ended);
+    return double(ended.tv_sec - began.tv_sec) * 1e3 + double(ended.tv_nsec - began.tv_nsec) / 1e6;
+}
+
 long peakMemoryKiB(pid_t pid)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
@@ -209,9 +236,9 @@ struct Window
     QListWidget floorList;
     QComboBox *games;
 
-    explicit Window(const QString &folder)
+    Window(const QString &folder, TerminalEnvironment environment)
         : folder(folder)
-        , services({QFile::encodeName(folder)}, TerminalChoice({.terminal = QFile::encodeName(folder + "/terminal")}))
+        , services({QFile::encodeName(folder)}, TerminalChoice(std::move(environment), lookUpProgram))
         , launcher(services)
     {
         launcher.load();
@@ -236,7 +263,7 @@ struct Window
 // Runs one side of the game choice alone, for callgrind to count.
 int refillOnly(const QString &folder, const std::string &side, int count)
 {
-    Window window(folder);
+    Window window(folder, {});
     const QStringList songs[2] = {floorSongs(0), floorSongs(2)};
     for (int i = 0; i < count; ++i) {
         const int game = i % 2 ? 2 : 0;
@@ -349,8 +376,11 @@ int main(int argc, char *argv[])
         }
     }
 
+    // Read, as the launcher reads it, before the application starts its threads.
+    ::setenv("TERMINAL", QFile::encodeName(folder + "/terminal").constData(), 1);
+    TerminalEnvironment environment = TerminalEnvironment::ofThisProcess();
     QApplication app(argc, argv);
-    Window window(folder);
+    Window window(folder, std::move(environment));
     QPushButton *start = window.launcher.findChild<QPushButton *>(QStringLiteral("Start"));
 
     // 2: game choice, launcher and floor interleaved.
@@ -394,6 +424,23 @@ int main(int argc, char *argv[])
                               number(median(ours), 0), number(median(floorSpawn), 0),
                               ratio(median(ours), median(floorSpawn)), "", "", "<= x2.00 of posix_spawn"});
     }
+    // 5: CPU time of this process, the launcher, while the last emulator
+    // started plays for 5 s, with a terminal that wrote a line and with one
+    // that wrote nothing.
+    std::fprintf(stderr, "CPU time while M1 plays...\n");
+    double playing[2] = {};
+    for (const bool warns : {true, false}) {
+        if (warns)
+            writeFile(folder + "/warn", "");
+        else
+            QFile::remove(folder + "/warn");
+        start->click();
+        playing[warns ? 0 : 1] = cpuMillisecondsWhileIdle(5000);
+    }
+    launchRows.push_back({"CPU time while M1 plays 5 s, after its terminal wrote a line (ms)", number(playing[0], 1),
+                          number(playing[1], 1), ratio(playing[0], playing[1]), "", "",
+                          "as little as after a silent terminal"});
+
     // Ends every stand-in emulator this run started.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     QFile pids(folder + "/pids");

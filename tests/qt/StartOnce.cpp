@@ -14,7 +14,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: start-once FOLDER TERMINAL\n");
         return 2;
     }
-    DesktopServices services({argv[1]}, TerminalChoice({.terminal = argv[2]}));
+    DesktopServices services({argv[1]}, TerminalChoice({.terminal = argv[2], .terminalWords = {argv[2]}}, lookUpProgram));
     const StartResult result = services.StartProgram("m1.exe 1 1", SwShowNormal);
     std::printf("%s\n", result.started ? "started" : result.problem.c_str());
     return result.started ? 0 : 1;

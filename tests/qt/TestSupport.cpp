@@ -20,6 +20,11 @@
 
 #include <unistd.h>
 
+TerminalChoice usersTerminal(const QByteArray &program)
+{
+    return TerminalChoice({.terminal = program, .terminalWords = {program}}, lookUpProgram);
+}
+
 ::testing::AssertionResult writeFile(const QString &path, const QByteArray &content,
                                      QFileDevice::Permissions permissions)
 {

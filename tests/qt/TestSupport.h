@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/qt/launch/TerminalChoice.h"
+
 #include <QByteArray>
 #include <QFileDevice>
 #include <QString>
@@ -24,6 +26,9 @@
 ::testing::AssertionResult writeExecutable(const QString &path, const QByteArray &content);
 
 // How many descriptors this process has open.
+// The terminals of a session whose TERMINAL names that program alone.
+TerminalChoice usersTerminal(const QByteArray &program);
+
 int openDescriptors();
 
 // The state of each child of this process, one letter each as ps shows it:

@@ -447,7 +447,11 @@ TEST_P(StartProblem, SaysWhatWentWrongAndWhatToDo)
     EXPECT_TRUE(problem.starts_with(c.advice)) << problem;
     EXPECT_NE(problem.find("\r\r" + program + c.says), std::string::npos) << problem;
     if (c.obstacle != Obstacle::Nothing) {
-        EXPECT_TRUE(problem.ends_with(":\r   " + fromWide(path.wstring()))) << problem;
+        // A word too long for the box broken after 60 characters.
+        std::string shown = fromWide(path.wstring());
+        if (shown.size() > 60)
+            shown.insert(60, 1, '\r');
+        EXPECT_TRUE(problem.ends_with(":\r   " + shown)) << problem;
     }
     EXPECT_NE(problem.find("in the launcher's folder, where it is looked for first:\r   "
                            + fromWide(TestFolder::programFolder().wstring())),
@@ -715,10 +719,11 @@ TEST_P(MissingFileBox, LeadsWithTheMessageAndNamesWhereTheFileGoes)
     EXPECT_NE(advice.find(L"\nthen start Corvalen again, which looks for the files only as it starts."),
               std::wstring::npos)
         << fromWide(advice);
-    // Its first 59 characters and its last 60.
+    // Its first 59 characters and its last 60, a word too long for the box
+    // broken after the ellipsis.
     const std::wstring path = emulator.wstring();
     if (c.emulator == Emulator::DeepInTheWorkingDirectory) {
-        EXPECT_NE(advice.find(L"\n   " + path.substr(0, 59) + L"\u2026" + path.substr(path.size() - 60) + L"\n"),
+        EXPECT_NE(advice.find(L"\n   " + path.substr(0, 59) + L"\u2026\r" + path.substr(path.size() - 60) + L"\n"),
                   std::wstring::npos)
             << fromWide(advice);
     }

@@ -10,8 +10,7 @@
 class DesktopServices : public PlatformServices
 {
 public:
-    explicit DesktopServices(QByteArrayList searchFolders = EmulatorFiles::defaultSearchFolders(),
-                             TerminalChoice terminals = TerminalChoice());
+    explicit DesktopServices(QByteArrayList searchFolders, TerminalChoice terminals);
 
     int ProbeFile(const std::string &fileName, OfStruct &buffer, unsigned style) override;
     void ShowMessage(const std::string &text, const std::string &title, unsigned style) override;

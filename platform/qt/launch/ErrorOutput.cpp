@@ -1,14 +1,10 @@
 #include "ErrorOutput.h"
 
 #include <algorithm>
+#include <climits>
 #include <csignal>
-#include <map>
-#include <mutex>
-#include <thread>
 
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -24,187 +20,40 @@ QByteArray pathOf(int descriptor)
 
 } // namespace
 
-// The file and what has been read from it.
-struct WrittenOutput
+ErrorOutput::ErrorOutput(QObject *parent)
+    : QObject(parent)
 {
-    std::mutex mutex;
-    // This process's own description of the file, through which it is read
-    // and its memory given back; -1 once it is closed.
-    int file = -1;
-    QByteArray kept;
-    bool abandoned = false;
-
-    // Reads what has been written since the last time, in the file's order,
-    // keeps its end and gives the memory of all of it back. The terminal
-    // writes at its offset, which grows, or reopens the file by name
-    // (/dev/stderr) and writes at its start or its end; the holes where the
-    // memory went back tell what is new.
-    void drain()
-    {
-        const std::lock_guard lock(mutex);
-        off_t at = file < 0 ? -1 : ::lseek(file, 0, SEEK_DATA);
-        while (at >= 0) {
-            const off_t end = ::lseek(file, at, SEEK_HOLE);
-            if (end <= at)
-                return;
-            const off_t from = std::max<off_t>(at, end - KeptOutput);
-            QByteArray block(end - from, '\0');
-            block.resize(std::max<ssize_t>(::pread(file, block.data(), block.size(), from), 0));
-            // Where memory went back within a page, it reads as NULs.
-            kept = (kept + block.replace('\0', QByteArray())).right(KeptOutput);
-            ::fallocate(file, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, at, end - at);
-            at = ::lseek(file, end, SEEK_DATA);
-        }
-    }
-
-    // Whether no other description of the file may write to it: a lease to
-    // write is given only to the one description open for writing. Whoever
-    // opens the file while the lease is held waits until it is given up, a
-    // moment later, and the signal that tells of it is one that does nothing
-    // when it is not handled.
-    bool writtenByNoOneElse() const
-    {
-        if (::fcntl(file, F_SETSIG, SIGURG) != 0 || ::fcntl(file, F_SETLEASE, F_WRLCK) != 0)
-            return false;
-        ::fcntl(file, F_SETLEASE, F_UNLCK);
-        return true;
-    }
-};
-
-namespace {
-
-// The thread that reads every terminal's error output as it is written, told
-// of each write by inotify.
-class Reader
-{
-public:
-    static Reader &instance()
-    {
-        static Reader reader;
-        return reader;
-    }
-
-    void watch(const std::shared_ptr<WrittenOutput> &written)
-    {
-        const std::lock_guard lock(m_mutex);
-        const int watch = ::inotify_add_watch(m_notify, pathOf(written->file).constData(), IN_MODIFY | IN_CLOSE_WRITE);
-        if (watch >= 0)
-            m_watched[watch] = written;
-    }
-
-    // The launch has ended: the file is closed as soon as no one else may
-    // write to it.
-    void abandon(const std::shared_ptr<WrittenOutput> &written)
-    {
-        const std::lock_guard lock(m_mutex);
-        written->abandoned = true;
-        const auto watched = std::find_if(m_watched.begin(), m_watched.end(),
-                                          [&](const auto &entry) { return entry.second == written; });
-        if (watched != m_watched.end())
-            closeIfDone(watched->first);
-        else
-            close(*written);
-    }
-
-    Q_DISABLE_COPY(Reader)
-
-private:
-    Reader()
-        : m_notify(::inotify_init1(IN_CLOEXEC))
-        , m_stop(::eventfd(0, EFD_CLOEXEC))
-    {
-        if (m_notify >= 0 && m_stop >= 0)
-            m_thread = std::thread(&Reader::run, this);
-    }
-
-    ~Reader()
-    {
-        if (m_thread.joinable()) {
-            ::eventfd_write(m_stop, 1);
-            m_thread.join();
-        }
-        for (const auto &[watch, written] : m_watched)
-            close(*written);
-        for (const int descriptor : {m_notify, m_stop}) {
-            if (descriptor >= 0)
-                ::close(descriptor);
-        }
-    }
-
-    static void close(WrittenOutput &written)
-    {
-        const std::lock_guard lock(written.mutex);
-        if (written.file >= 0)
-            ::close(written.file);
-        written.file = -1;
-    }
-
-    // With m_mutex held: at the end of the launch, and each time a
-    // description that wrote to the file is closed.
-    void closeIfDone(int watch)
-    {
-        WrittenOutput &written = *m_watched[watch];
-        if (!written.abandoned || !written.writtenByNoOneElse())
-            return;
-        ::inotify_rm_watch(m_notify, watch);
-        close(written);
-        m_watched.erase(watch);
-    }
-
-    void run()
-    {
-        alignas(inotify_event) char events[4096];
-        pollfd waited[] = {{m_notify, POLLIN, 0}, {m_stop, POLLIN, 0}};
-        while (TEMP_FAILURE_RETRY(::poll(waited, std::size(waited), -1)) > 0 && !(waited[1].revents & POLLIN)) {
-            const ssize_t read = TEMP_FAILURE_RETRY(::read(m_notify, events, sizeof events));
-            for (ssize_t at = 0; at < read;) {
-                const auto *event = reinterpret_cast<const inotify_event *>(events + at);
-                at += sizeof(inotify_event) + event->len;
-                std::shared_ptr<WrittenOutput> written;
-                {
-                    const std::lock_guard lock(m_mutex);
-                    const auto watched = m_watched.find(event->wd);
-                    if (watched != m_watched.end())
-                        written = watched->second;
-                }
-                if (!written)
-                    continue;
-                written->drain();
-                const std::lock_guard lock(m_mutex);
-                if ((event->mask & IN_CLOSE_WRITE) && m_watched.count(event->wd))
-                    closeIfDone(event->wd);
-            }
-        }
-    }
-
-    int m_notify;
-    int m_stop;
-    std::mutex m_mutex;
-    std::map<int, std::shared_ptr<WrittenOutput>> m_watched;
-    std::thread m_thread;
-};
-
-} // namespace
-
-ErrorOutput::ErrorOutput()
-    : m_written(std::make_shared<WrittenOutput>())
-{
-    // Opened again by name, so that the kernel counts each description that
-    // may write to it, which the one memfd_create returns it does not.
+    // Opened again by name, so that the terminal's description is one of its
+    // own, and is counted by inotify and by the kernel's leases as one that
+    // may write to it, which the one memfd_create returns is not.
     const int made = ::memfd_create("corvalen-terminal-errors", MFD_CLOEXEC);
-    if (made < 0)
+    m_notify = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (made >= 0 && m_notify >= 0) {
+        m_file = ::open(pathOf(made).constData(), O_RDWR | O_CLOEXEC);
+        m_forTerminal = m_file < 0 ? -1 : ::open(pathOf(made).constData(), O_WRONLY | O_CLOEXEC);
+    }
+    if (made >= 0)
+        ::close(made);
+    // Every open and close from now on is counted: the terminal's description
+    // is the one open elsewhere so far.
+    if (m_forTerminal < 0
+        || ::inotify_add_watch(m_notify, pathOf(m_file).constData(), IN_MODIFY | IN_OPEN | IN_CLOSE) < 0) {
+        handedOver();
+        m_openElsewhere = 0;
         return;
-    m_written->file = ::open(pathOf(made).constData(), O_RDWR | O_CLOEXEC);
-    m_forTerminal = m_written->file < 0 ? -1 : ::open(pathOf(made).constData(), O_WRONLY | O_CLOEXEC);
-    ::close(made);
-    if (m_forTerminal >= 0)
-        Reader::instance().watch(m_written);
+    }
+    m_notifier.setSocket(m_notify);
+    m_notifier.setEnabled(true);
+    connect(&m_notifier, &QSocketNotifier::activated, this, &ErrorOutput::read);
 }
 
 ErrorOutput::~ErrorOutput()
 {
-    handedOver();
-    Reader::instance().abandon(m_written);
+    m_notifier.setEnabled(false);
+    for (const int descriptor : {m_forTerminal, m_file, m_notify}) {
+        if (descriptor >= 0)
+            ::close(descriptor);
+    }
 }
 
 int ErrorOutput::forTerminal() const
@@ -219,9 +68,73 @@ void ErrorOutput::handedOver()
     m_forTerminal = -1;
 }
 
-QByteArray ErrorOutput::lastWords() const
+QByteArray ErrorOutput::lastWords()
 {
-    m_written->drain();
-    const std::lock_guard lock(m_written->mutex);
-    return m_written->kept;
+    read();
+    return m_kept;
+}
+
+void ErrorOutput::release()
+{
+    m_released = true;
+    read();
+}
+
+// Counts the opens and closes, and reads what is new, until giving memory
+// back, which inotify tells of as a write, brings nothing more.
+void ErrorOutput::read()
+{
+    do {
+        alignas(inotify_event) char events[4096];
+        for (ssize_t got; (got = TEMP_FAILURE_RETRY(::read(m_notify, events, sizeof events))) > 0;) {
+            for (ssize_t at = 0; at < got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(events + at);
+                at += ssize_t(sizeof(inotify_event) + event->len);
+                // Events lost leave the count unknown, and the lease alone
+                // to tell.
+                m_openElsewhere = (event->mask & IN_Q_OVERFLOW) ? INT_MAX / 2
+                                : m_openElsewhere + ((event->mask & IN_OPEN) ? 1 : (event->mask & IN_CLOSE) ? -1 : 0);
+            }
+        }
+    } while (readNew());
+    // Once the launch has ended, the file is closed when no one else has it
+    // open: as inotify counts the opens and closes, or as the kernel says by
+    // granting a write lease, which it gives only to the one description of
+    // the file. inotify may merge two closes that come together into one; a
+    // lease is refused where leases are switched off, and may be for a moment
+    // after the last close is told. Whoever opens the file while the lease is
+    // held waits until it is given up, a moment later, and the signal that
+    // tells of it is one that does nothing when it is not handled.
+    if (!m_released || (m_openElsewhere > 0 && (::fcntl(m_file, F_SETSIG, SIGURG) != 0
+                                                || ::fcntl(m_file, F_SETLEASE, F_WRLCK) != 0)))
+        return;
+    ::fcntl(m_file, F_SETLEASE, F_UNLCK);
+    m_notifier.setEnabled(false);
+    deleteLater();
+}
+
+// Reads what has been written since the last time, in the file's order, keeps
+// its end and gives the memory of all of it back. The terminal writes at its
+// offset, which grows, or reopens the file by name (/dev/stderr) and writes at
+// its start or its end, or empties it first; the holes where the memory went
+// back tell what is new. Returns whether any was given back.
+bool ErrorOutput::readNew()
+{
+    static const off_t Page = ::sysconf(_SC_PAGESIZE);
+    bool gaveBack = false;
+    for (off_t at = ::lseek(m_file, 0, SEEK_DATA), end = 0; at >= 0; at = ::lseek(m_file, end, SEEK_DATA)) {
+        end = ::lseek(m_file, at, SEEK_HOLE);
+        const off_t from = std::max<off_t>(at, end - KeptOutput);
+        QByteArray block(end - from, '\0');
+        block.resize(std::max<ssize_t>(::pread(m_file, block.data(), block.size(), from), 0));
+        // What was read of a page whose memory cannot all go back, as the end
+        // of the file is in it, is left as NULs: that page is given back
+        // again only when something new is in it.
+        block.replace('\0', QByteArray());
+        if (block.isEmpty() && end - at < Page)
+            continue;
+        m_kept = (m_kept + block).right(KeptOutput);
+        gaveBack |= ::fallocate(m_file, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, at, end - at) == 0;
+    }
+    return gaveBack;
 }

@@ -1,39 +1,49 @@
 #pragma once
 
 #include <QByteArray>
-
-#include <memory>
-
-struct WrittenOutput;
+#include <QObject>
+#include <QSocketNotifier>
 
 // What a terminal writes to its standard error: a file in memory rather than
 // a pipe, as the terminal, and any child it leaves behind, may write on after
 // the command starts and after the launcher has gone; it is never kept
 // waiting, and a write never fails or raises a signal. For as long as the
-// launcher runs, what is written is read as soon as it is written, by a
-// thread of its own: its last words are kept and the file's memory is given
-// back at once, also once the launch has ended and for as long as anyone may
-// write to it, so that however fast it is written it holds little.
-class ErrorOutput
+// launcher runs, what is written is read from the event loop as it is
+// written, told of each write by inotify: its last words are kept and the
+// file's memory given back, so that however fast it is written it holds
+// little. Nothing new written, nothing done. Once released it goes by itself,
+// as soon as no one else has the file open.
+class ErrorOutput : public QObject
 {
-public:
-    ErrorOutput();
-    // Keeps the file read while anyone but this process may write to it.
-    ~ErrorOutput();
+    Q_OBJECT
 
-    Q_DISABLE_COPY(ErrorOutput)
+public:
+    explicit ErrorOutput(QObject *parent);
+    ~ErrorOutput() override;
 
     // What to give the terminal as its standard error, -1 when there is
     // none: a description of the file of the terminal's own, which this
-    // process closes once the terminal has it.
+    // object closes once the terminal has it.
     int forTerminal() const;
     void handedOver();
 
-    // The end of what has been written so far, up to 8 KiB: what was written
-    // last at the end, whether at the file's end, over its start, or both.
-    QByteArray lastWords() const;
+    // The end of what has been written so far, up to 8 KiB, in the order it
+    // was written, whether at the file's end or over its start.
+    QByteArray lastWords();
+
+    // The launch has ended.
+    void release();
 
 private:
-    std::shared_ptr<WrittenOutput> m_written;
+    void read();
+    bool readNew();
+
+    int m_file = -1;
     int m_forTerminal = -1;
+    int m_notify = -1;
+    // Descriptions of the file open elsewhere, as inotify counts them.
+    int m_openElsewhere = 1;
+    bool m_released = false;
+    QByteArray m_kept;
+    QSocketNotifier m_notifier{QSocketNotifier::Read, this};
 };

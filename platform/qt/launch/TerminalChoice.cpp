@@ -10,6 +10,7 @@
 
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 #include <fcntl.h>
@@ -86,9 +87,7 @@ std::string cannotOpenWindow(const QByteArrayList &names, Display lacked)
 // none when it cannot be read so, or would run a command of its own. Read in
 // a child, as a shell would read it, so that what the command assigns
 // (${NAME=value}) is the child's own and what it reports (${NAME?message})
-// reaches no one: nothing of this process changes. The child allocates, which
-// is safe only when no other thread could hold a lock as it is forked: hence
-// it is read once, as the launcher starts.
+// reaches no one: nothing of this process changes.
 QByteArrayList shellWords(const QByteArray &command)
 {
     int channel[2];
@@ -128,7 +127,13 @@ QByteArrayList shellWords(const QByteArray &command)
 
 TerminalEnvironment TerminalEnvironment::ofThisProcess()
 {
-    return {qgetenv("TERMINAL"), qgetenv("XDG_CURRENT_DESKTOP"), qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY")};
+    std::error_code error;
+    const auto threads = std::distance(std::filesystem::directory_iterator("/proc/self/task", error), {});
+    if (threads > 1)
+        qFatal("TERMINAL is read before any thread starts, and %d threads are running", int(threads));
+    const QByteArray terminal = qgetenv("TERMINAL");
+    return {terminal, terminal.isEmpty() ? QByteArrayList{} : shellWords(terminal), qgetenv("XDG_CURRENT_DESKTOP"),
+            qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY")};
 }
 
 FoundProgram lookUpProgram(const QByteArray &nameOrPath)
@@ -147,7 +152,6 @@ FoundProgram lookUpProgram(const QByteArray &nameOrPath)
 TerminalChoice::TerminalChoice(TerminalEnvironment environment, ProgramLookup lookUp)
     : m_environment(std::move(environment))
     , m_lookUp(std::move(lookUp))
-    , m_terminalWords(m_environment.terminal.isEmpty() ? QByteArrayList{} : shellWords(m_environment.terminal))
 {
 }
 
@@ -192,7 +196,7 @@ TerminalCommand TerminalChoice::command(const QByteArray &title, const QByteArra
 
 TerminalCommand TerminalChoice::usersTerminal(const QByteArray &title, const QByteArrayList &command) const
 {
-    const QByteArrayList &words = m_terminalWords;
+    const QByteArrayList &words = m_environment.terminalWords;
     const FoundProgram found = words.isEmpty() ? FoundProgram{} : m_lookUp(words[0]);
     const Display lacked = lackedBy(found, m_environment);
     std::string why;

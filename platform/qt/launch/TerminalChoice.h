@@ -11,11 +11,15 @@ struct TerminalEnvironment
     // A test names only the variables it sets: {} keeps GCC from warning that
     // it left out the others.
     QByteArray terminal{};        // TERMINAL: the user's own terminal, a program and its options as a shell reads them
+    QByteArrayList terminalWords{};  // TERMINAL's words; none when it cannot be read
     QByteArray currentDesktop{};  // XDG_CURRENT_DESKTOP: the desktop's names, colon-separated
     QByteArray waylandDisplay{};  // WAYLAND_DISPLAY
     QByteArray display{};         // DISPLAY
 
-    // As this process has them.
+    // As this process has them. TERMINAL is read as a shell reads it, in a
+    // child process, which is safe only while no other thread could hold a
+    // lock as it is forked: read them in main, before the application starts
+    // its threads. With more than one running, this stops the program.
     static TerminalEnvironment ofThisProcess();
 };
 
@@ -50,13 +54,11 @@ struct TerminalCommand
 // in XDG_CURRENT_DESKTOP, the well-known terminals, then xterm, passing over
 // those that cannot open a window in this session: one that needs an X server
 // in a Wayland session without one, one that needs Wayland outside a Wayland
-// session. TERMINAL is read as it is constructed, in a child process:
-// construct it before the program starts a thread.
+// session.
 class TerminalChoice
 {
 public:
-    explicit TerminalChoice(TerminalEnvironment environment = TerminalEnvironment::ofThisProcess(),
-                            ProgramLookup lookUp = lookUpProgram);
+    explicit TerminalChoice(TerminalEnvironment environment, ProgramLookup lookUp);
 
     // The terminal that runs command, a program and its arguments, each
     // reaching it unchanged, in a window titled title where the terminal
@@ -69,5 +71,4 @@ private:
 
     TerminalEnvironment m_environment;
     ProgramLookup m_lookUp;
-    QByteArrayList m_terminalWords;  // TERMINAL's words; none when it cannot be read
 };

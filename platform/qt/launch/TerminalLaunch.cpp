@@ -94,6 +94,7 @@ int spawn(pid_t &pid, const TerminalCommand &terminal, const QByteArray &working
 
 TerminalLaunch::TerminalLaunch(QObject *parent)
     : QObject(parent)
+    , m_errorOutput(new ErrorOutput(parent))
 {
     connect(&m_ended, &QSocketNotifier::activated, this, &TerminalLaunch::reap);
     connect(&m_reapLater, &QTimer::timeout, this, &TerminalLaunch::reap);
@@ -102,6 +103,8 @@ TerminalLaunch::TerminalLaunch(QObject *parent)
 TerminalLaunch::~TerminalLaunch()
 {
     m_ended.setEnabled(false);
+    if (m_errorOutput)
+        m_errorOutput->release();
     if (m_processDescriptor >= 0)
         ::close(m_processDescriptor);
 }
@@ -111,8 +114,8 @@ std::string TerminalLaunch::start(const TerminalChoice &terminals, const QByteAr
 {
     const TerminalCommand chosen = terminals.command(
         title, QByteArrayList{"/bin/sh", "-c", TerminalScript, command.first(), m_marker.path()} + command.mid(1));
-    const int error = chosen.program.isEmpty() ? 0 : spawn(m_pid, chosen, workingFolder, m_errorOutput.forTerminal());
-    m_errorOutput.handedOver();
+    const int error = chosen.program.isEmpty() ? 0 : spawn(m_pid, chosen, workingFolder, m_errorOutput->forTerminal());
+    m_errorOutput->handedOver();
     if (chosen.program.isEmpty() || error != 0) {
         deleteLater();
         return chosen.program.isEmpty() ? chosen.problem
@@ -152,7 +155,7 @@ void TerminalLaunch::reap()
     // event loop of its own.
     deleteLater();
     if (reaped > 0 && terminalFailed(status, m_marker.isRemoved()))
-        emit failed(terminalFailure(m_terminal, status, m_errorOutput.lastWords()));
+        emit failed(terminalFailure(m_terminal, status, m_errorOutput->lastWords()));
 }
 
 bool terminalFailed(int status, bool commandStarted)

@@ -5,6 +5,7 @@
 #include "platform/qt/launch/TerminalChoice.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -15,7 +16,8 @@
 // One press of Launch M1: a command started in a terminal window of its own,
 // and watched until that terminal ends. It owns all it needs: the terminal's
 // process and its process descriptor, the file its standard error goes to,
-// and the marker that tells whether it got as far as running the command.
+// and the marker that tells whether it got as far as running the command;
+// the file goes when no one writes to it any more.
 // When the terminal ends, it emits failed if the terminal failed before it ran
 // the command, then goes. Needs a QCoreApplication.
 class TerminalLaunch : public QObject
@@ -52,7 +54,7 @@ private:
 
     pid_t m_pid = 0;
     int m_processDescriptor = -1;
-    ErrorOutput m_errorOutput;
+    QPointer<ErrorOutput> m_errorOutput;
     StartMarker m_marker;
     QByteArray m_terminal;
     QSocketNotifier m_ended{QSocketNotifier::Read};

@@ -36,7 +36,8 @@ TEST(DesktopServices, ProbeFindsTheEmulatorInTheSearchAndEveryOtherFileBesideIt)
     ASSERT_TRUE(writeFile(working.filePath(QStringLiteral("m1.exe")), "MZ"));
     ASSERT_TRUE(writeFile(working.filePath(QStringLiteral("vf.zip"))));
     ASSERT_TRUE(writeFile(program.filePath(QStringLiteral("libz.dll"))));
-    DesktopServices services({QFile::encodeName(program.path()), QFile::encodeName(working.path())});
+    DesktopServices services({QFile::encodeName(program.path()), QFile::encodeName(working.path())},
+                             TerminalChoice({}, lookUpProgram));
     OfStruct buffer;
     EXPECT_GE(services.ProbeFile("m1.exe", buffer, OfExist), 0);
     EXPECT_GE(services.ProbeFile("vf.zip", buffer, OfExist), 0);
@@ -76,7 +77,7 @@ SeenBox showAndDismiss(const std::function<void()> &show)
 
 SeenBox showAndDismiss(const std::string &text, const std::string &title, unsigned style)
 {
-    DesktopServices services(QByteArrayList{});
+    DesktopServices services(QByteArrayList{}, TerminalChoice({}, lookUpProgram));
     return showAndDismiss([&] { services.ShowMessage(text, title, style); });
 }
 
@@ -127,7 +128,8 @@ protected:
     SeenBox showAndDismiss(const std::string &fileName, const std::string &text, const std::string &title,
                            unsigned style)
     {
-        DesktopServices services({QFile::encodeName(m_program.path()), QFile::encodeName(m_working.path())});
+        DesktopServices services({QFile::encodeName(m_program.path()), QFile::encodeName(m_working.path())},
+                                 TerminalChoice({}, lookUpProgram));
         return ::showAndDismiss([&] { services.ShowMissingFileMessage(fileName, text, title, style); });
     }
 
@@ -220,7 +222,7 @@ protected:
 
     QByteArray terminal() const { return QFile::encodeName(m_root.filePath(QStringLiteral("terminal"))); }
 
-    DesktopServices services() const { return DesktopServices({m_folder}, TerminalChoice({.terminal = terminal()})); }
+    DesktopServices services() const { return DesktopServices({m_folder}, usersTerminal(terminal())); }
 
     QTemporaryDir m_root;
     QByteArray m_folder;
@@ -373,7 +375,7 @@ TEST(DesktopServicesDeathTest, EndProgramEndsAtOnceAsAFailure)
 {
     EXPECT_EXIT(
         {
-            DesktopServices(QByteArrayList{}).EndProgram();
+            DesktopServices(QByteArrayList{}, TerminalChoice({}, lookUpProgram)).EndProgram();
             std::fputs("ran on after the end", stderr);
         },
         ::testing::ExitedWithCode(1), ::testing::Not(::testing::HasSubstr("ran on")));

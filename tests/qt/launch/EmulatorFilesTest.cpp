@@ -301,7 +301,7 @@ TEST_P(WindowsLibrary, IsAskedForOnlyBesideAWindowsBuild)
 {
     ASSERT_NO_FATAL_FAILURE(make(GetParam().files));
     OfStruct buffer;
-    EXPECT_EQ(DesktopServices(folders()).ProbeFile("libz.dll", buffer, OfExist) >= 0, GetParam().found);
+    EXPECT_EQ(DesktopServices(folders(), TerminalChoice({}, lookUpProgram)).ProbeFile("libz.dll", buffer, OfExist) >= 0, GetParam().found);
 }
 
 INSTANTIATE_TEST_SUITE_P(EmulatorFiles, WindowsLibrary,
@@ -345,7 +345,7 @@ TEST_P(Start, RunsTheFileFoundInItsFolderAndNamesIt)
     ASSERT_TRUE(writeExecutable(terminal, StandInTerminal));
     // No wine on the PATH.
     const EnvironmentChange path({{"PATH", "/nonexistent"}});
-    DesktopServices services(folders(), TerminalChoice({.terminal = QFile::encodeName(terminal)}));
+    DesktopServices services(folders(), usersTerminal(QFile::encodeName(terminal)));
     const StartResult result = services.StartProgram("m1.exe 2 9", SwShowNormal);
 
     if (!*c.started) {

@@ -39,16 +39,6 @@ QByteArray numberedLines(int count)
     return lines;
 }
 
-QByteArray words(int count)
-{
-    QByteArray text;
-    for (int i = 0; i < count; ++i)
-        text += "word ";
-    return text;
-}
-
-const std::string X60(60, 'x');
-
 INSTANTIATE_TEST_SUITE_P(ReadableText, LastLines,
     ::testing::Values(
         LastLinesCase{"Nothing", "", ""},
@@ -79,49 +69,8 @@ INSTANTIATE_TEST_SUITE_P(ReadableText, LastLines,
                       "flag beam"},
         LastLinesCase{"OtherScriptsKept", "\xc3\xa9" "cran \xe6\xb3\xa2", "\xc3\xa9" "cran \xe6\xb3\xa2"},
         LastLinesCase{"BytesThatAreNotUtf8Escaped", "caf\xe9 \xff", "caf\\xe9 \\xff"},
-        LastLinesCase{"LongLineCut", words(600), words(40).left(199).toStdString() + "\xe2\x80\xa6"},
-        LastLinesCase{"LongWordBroken", QByteArray(3000, 'x'),
-                      X60 + '\r' + X60 + '\r' + X60 + '\r' + std::string(19, 'x') + "\xe2\x80\xa6"}),
-    [](const auto &info) { return info.param.name; });
-
-// --- Names of files and folders ---------------------------------------------------------
-
-struct NameCase
-{
-    const char *name;
-    QByteArray bytes;
-    std::string shown;
-};
-
-class Names : public ::testing::TestWithParam<NameCase>
-{
-};
-
-TEST_P(Names, AreShownWholeAndAsTheyAre)
-{
-    EXPECT_EQ(readableName(GetParam().bytes), GetParam().shown);
-}
-
-INSTANTIATE_TEST_SUITE_P(ReadableText, Names,
-    ::testing::Values(
-        NameCase{"Plain", "/home/user/m1", "/home/user/m1"},
-        NameCase{"OtherScripts", "/roms/\xc3\xa9t\xc3\xa9 \xe6\xb3\xa2", "/roms/\xc3\xa9t\xc3\xa9 \xe6\xb3\xa2"},
-        // As unzip leaves the names of a Windows archive.
-        NameCase{"NotUtf8", "/roms/M\xfasica \x81", "/roms/M\\xfasica \\x81"},
-        NameCase{"CutShort", "/roms/\xe6\xb3", "/roms/\\xe6\\xb3"},
-        NameCase{"OverlongForm", "/roms/\xc0\xaf", "/roms/\\xc0\\xaf"},
-        NameCase{"ReplacementCharacter", "/roms/\xef\xbf\xbd", "/roms/\\xef\\xbf\\xbd"},
-        NameCase{"LineBreaks", "/roms/a\nb\rc\xe2\x80\xa8" "d", "/roms/a\\u000ab\\u000dc\\u2028d"},
-        NameCase{"MarkOfDirection", "/roms/\xe2\x80\xae" "gnp.exe", "/roms/\\u202egnp.exe"},
-        // A tag character and a musical format character, each a pair of
-        // UTF-16 units.
-        NameCase{"FormatCharactersBeyondTheFirstPlane", "/roms/a\xf3\xa0\x80\x81" "b\xf0\x9d\x85\xb3",
-                 "/roms/a\\U000e0001b\\U0001d173"},
-        NameCase{"CharactersBeyondTheFirstPlane", "/roms/\xf0\x9f\x8e\xb5", "/roms/\xf0\x9f\x8e\xb5"},
-        NameCase{"LongWordBroken", "/roms/" + QByteArray(70, 'x'),
-                 "/roms/" + std::string(54, 'x') + '\r' + std::string(16, 'x')},
-        NameCase{"LongNameCutKeepingItsStartAndItsEnd", "/a " + QByteArray(300, 'a') + " b/" + QByteArray(300, 'b'),
-                 "/a " + std::string(56, 'a') + "\xe2\x80\xa6" "bbb\r" + std::string(57, 'b')}),
+        // Each line as shownLine shows it.
+        LastLinesCase{"LongWordBroken", QByteArray(70, 'x'), std::string(60, 'x') + '\r' + std::string(10, 'x')}),
     [](const auto &info) { return info.param.name; });
 
 } // namespace

@@ -114,16 +114,16 @@ protected:
 
     // Starts the emulator with these arguments in its folder, as a press of
     // Launch M1 does, in the terminal that the session chooses.
-    std::string start(const QByteArrayList &arguments, const TerminalEnvironment &session)
+    std::string start(const QByteArrayList &arguments, const TerminalChoice &terminals)
     {
         auto *launch = new TerminalLaunch(QCoreApplication::instance());
         QObject::connect(launch, &TerminalLaunch::failed, &m_receiver,
                          [this](const std::string &problem) { m_problems.push_back(problem); });
-        return launch->start(TerminalChoice(session), "m1.exe " + arguments.join(' '),
+        return launch->start(terminals, "m1.exe " + arguments.join(' '),
                              QByteArrayList{m_folder + "/m1.exe"} + arguments, m_folder);
     }
     // In the stand-in terminal, as the user's.
-    std::string start(const QByteArrayList &arguments = {"2", "9"}) { return start(arguments, {.terminal = terminal()}); }
+    std::string start(const QByteArrayList &arguments = {"2", "9"}) { return start(arguments, usersTerminal(terminal())); }
 
     std::optional<EmulatorRecord> nextRecord(int timeoutMs = 10000)
     {
@@ -255,7 +255,7 @@ TEST_F(LaunchFixture, TerminalStartsWithEverySignalAtItsDefaultAndNoneBlocked)
     ::sigaddset(&blocked, SIGUSR1);
     ::sigaddset(&blocked, SIGTERM);
     ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &blocked, &mask), 0);
-    const std::string problem = start({"2", "9"}, {.terminal = binFolder() + "/recorder"});
+    const std::string problem = start({"2", "9"}, usersTerminal(binFolder() + "/recorder"));
     ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
     for (std::size_t i = 0; i < std::size(ignored); ++i)
         ::sigaction(ignored[i], &previous[i], nullptr);
@@ -559,13 +559,13 @@ TEST_F(LaunchFixture, NoTerminalToBeFoundIsReportedAtOnce)
 {
     const EnvironmentChange emptyPath{{"PATH", binFolder().constData()}};
     ASSERT_TRUE(QFile::remove(QFile::decodeName(terminal())));
-    EXPECT_THAT(start({"2", "9"}, {}), HasSubstr("No terminal was found to run M1 in."));
+    EXPECT_THAT(start({"2", "9"}, TerminalChoice({}, lookUpProgram)), HasSubstr("No terminal was found to run M1 in."));
 }
 
 TEST_F(LaunchFixture, RealXtermWithoutADisplayIsExplained)
 {
     const EnvironmentChange noDisplay{{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}};
-    ASSERT_EQ(start({"2", "9"}, {.terminal = "xterm"}), "");
+    ASSERT_EQ(start({"2", "9"}, usersTerminal("xterm")), "");
     ASSERT_TRUE(reported());
     EXPECT_THAT(m_problems.front(), HasSubstr("xterm: DISPLAY is not set"));
     EXPECT_FALSE(nextRecord(200));
@@ -621,7 +621,7 @@ protected:
 
 TEST_F(RealTerminal, EmulatorRunsOnATerminalThatClosesWhenItEnds)
 {
-    ASSERT_EQ(start({"2", "9"}, {.terminal = "xterm"}), "");
+    ASSERT_EQ(start({"2", "9"}, usersTerminal("xterm")), "");
     const std::optional<EmulatorRecord> record = nextRecord();
     ASSERT_TRUE(record);
     EXPECT_EQ(record->args, QByteArrayList({"2", "9"}));
@@ -632,7 +632,7 @@ TEST_F(RealTerminal, EmulatorRunsOnATerminalThatClosesWhenItEnds)
 TEST_F(RealTerminal, CtrlCStopsTheEmulatorAndClosesItsTerminal)
 {
     ASSERT_NO_FATAL_FAILURE(behave("wait"));
-    ASSERT_EQ(start({"0", "5"}, {.terminal = "xterm"}), "");
+    ASSERT_EQ(start({"0", "5"}, usersTerminal("xterm")), "");
     const std::optional<EmulatorRecord> record = nextRecord();
     ASSERT_TRUE(record);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window(QStringLiteral("m1.exe 0 5")).isEmpty(); }, 10000));
@@ -645,7 +645,7 @@ TEST_F(RealTerminal, CtrlCStopsTheEmulatorAndClosesItsTerminal)
 TEST_F(RealTerminal, AFailingEmulatorLeavesItsTerminalOpenUntilEnter)
 {
     ASSERT_NO_FATAL_FAILURE(behave("exit 3"));
-    ASSERT_EQ(start({"1", "2"}, {.terminal = "xterm"}), "");
+    ASSERT_EQ(start({"1", "2"}, usersTerminal("xterm")), "");
     const std::optional<EmulatorRecord> record = nextRecord();
     ASSERT_TRUE(record);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !isAlive(record->pid); }, 10000));
