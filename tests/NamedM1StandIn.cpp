@@ -62,12 +62,13 @@ std::string upper(std::string text)
     return text;
 }
 
-std::vector<fs::path> romPath()
+// The folders as m1.ini writes them, 8-bit text as C's file functions take it.
+std::vector<std::string> romPath()
 {
     std::ifstream ini("m1.ini");
     if (!ini)
         return {"roms"};
-    std::vector<fs::path> folders;
+    std::vector<std::string> folders;
     bool inSection = false;
     for (std::string line; std::getline(ini, line);) {
         if (!line.empty() && line.back() == '\r')
@@ -75,7 +76,7 @@ std::vector<fs::path> romPath()
         if (inSection && (line.empty() || line[0] == ';'))
             break;
         if (inSection)
-            folders.emplace_back(line);
+            folders.push_back(line);
         else
             inSection = upper(line) == "[ROMPATH]";
     }
@@ -104,8 +105,12 @@ Outcome play(int argc, char *argv[])
     if (!known || !fs::exists("m1.xml"))
         return {std::string("Unknown/unsupported game ") + argv[1], 255};
     bool archive = false;
-    for (const fs::path &folder : romPath())
-        archive = archive || fs::is_regular_file(folder / (game + ".zip"));
+    for (const std::string &folder : romPath()) {
+        if (std::FILE *file = std::fopen((folder + "/" + game + ".zip").c_str(), "rb")) {
+            std::fclose(file);
+            archive = true;
+        }
+    }
     if (!archive)
         return {"ROMs are missing", 255};
     return {"Starting song #" + std::to_string(std::strtoul(argv[2], nullptr, 0)), 0};

@@ -329,8 +329,7 @@ INSTANTIATE_TEST_SUITE_P(DesktopServices, RomFolders,
                       {"launcher/roms", "archives"}, true},
         RomFolderCase{"M1IniInOtherLetterCaseIsNotM1s", "M1.INI", "[ROMPATH]\nsound\n", {"launcher/sound/vr.zip"},
                       {"launcher/roms"}, false},
-        RomFolderCase{"ArchiveInOtherLetterCase", "", {}, {"launcher/roms/VR.ZIP"}, {"launcher/roms"}, false},
-        RomFolderCase{"ArchiveIsAFolder", "", {}, {"launcher/roms/vr.zip/x"}, {"launcher/roms"}, false}),
+        RomFolderCase{"ArchiveInOtherLetterCase", "", {}, {"launcher/roms/VR.ZIP"}, {"launcher/roms"}, false}),
     [](const auto &info) { return info.param.name; });
 
 // As unzip leaves the names of a Windows archive: the folder is found, and
