@@ -252,20 +252,26 @@ struct LaunchCase
 
 class Launch : public Form1Fixture, public ::testing::WithParamInterface<LaunchCase>
 {
+protected:
+    // Chooses the case's game and song, presses the button, and expects one
+    // start of that command line, shown normally, and no message.
+    void expectLaunch(const LaunchCase &c)
+    {
+        comboGame.choose(c.game);
+        comboSong.selected = c.songIndex;
+        start.press();
+
+        ASSERT_EQ(platform.starts.size(), 1u);
+        EXPECT_EQ(platform.starts[0].commandLine, c.commandLine);
+        EXPECT_EQ(platform.starts[0].showState, SwShowNormal);
+        EXPECT_TRUE(platform.messages.empty());
+    }
 };
 
 TEST_P(Launch, StartsTheEmulatorWithGameAndSongNumber)
 {
-    const LaunchCase &c = GetParam();
     load(AllFiles);
-    comboGame.choose(c.game);
-    comboSong.selected = c.songIndex;
-    start.press();
-
-    ASSERT_EQ(platform.starts.size(), 1u);
-    EXPECT_EQ(platform.starts[0].commandLine, c.commandLine);
-    EXPECT_EQ(platform.starts[0].showState, SwShowNormal);
-    EXPECT_TRUE(platform.messages.empty());
+    expectLaunch(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Form1, Launch,
@@ -447,22 +453,15 @@ INSTANTIATE_TEST_SUITE_P(Form1, NamedStartup,
                           "(3)  Virtua Cop  (n/a)"}}),
     [](const auto &info) { return info.param.name; });
 
-class NamedLaunch : public Form1Fixture, public ::testing::WithParamInterface<LaunchCase>
+class NamedLaunch : public Launch
 {
 };
 
 TEST_P(NamedLaunch, StartsTheEmulatorWithShortNameAndSongNumber)
 {
-    const LaunchCase &c = GetParam();
     platform.romFolders = NamedFolders;
     load(NamedFiles);
-    comboGame.choose(c.game);
-    comboSong.selected = c.songIndex;
-    start.press();
-
-    ASSERT_EQ(platform.starts.size(), 1u);
-    EXPECT_EQ(platform.starts[0].commandLine, c.commandLine);
-    EXPECT_EQ(platform.starts[0].showState, SwShowNormal);
+    expectLaunch(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Form1, NamedLaunch,

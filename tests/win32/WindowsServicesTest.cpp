@@ -28,38 +28,17 @@ fs::path standIn()
     return TestFolder::programFolder() / "m1_standin.exe";
 }
 
-// Waits for a file that a stand-in writes, which find gives once it is there,
-// for at most a generous while, and reads it.
-template <typename Find>
-std::string awaitFound(const Find &find)
+// Waits for the file a stand-in writes, for at most a generous while.
+std::string awaitFile(const fs::path &path)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (const fs::path path = find(); !path.empty())
+        std::error_code error;
+        if (fs::file_size(path, error) > 0 && !error)
             return TestFolder::readFile(path);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return "(nothing was recorded)";
-}
-
-std::string awaitFile(const fs::path &path)
-{
-    return awaitFound([&] {
-        std::error_code error;
-        return fs::file_size(path, error) > 0 && !error ? path : fs::path();
-    });
-}
-
-// The record that the stand-in for the M1 with m1.xml leaves in its folder.
-std::string awaitRecord(const fs::path &folder)
-{
-    return awaitFound([&] {
-        for (const fs::directory_entry &entry : fs::directory_iterator(folder)) {
-            if (entry.path().filename().wstring().starts_with(L"m1-record-") && entry.path().extension() == L".txt")
-                return entry.path();
-        }
-        return fs::path();
-    });
 }
 
 class WindowsServicesTest : public ::testing::Test
@@ -384,10 +363,22 @@ TEST_P(RomFolders, AreThoseOfM1IniBesideM1InItsFolderAndM1FindsTheArchiveThere)
                   return services.ProbeFile(romFolder + "\\vr.zip", buffer, OfExist) >= 0;
               }),
               c.found);
-    ASSERT_TRUE(services.StartProgram("m1.exe vr 1", SwShowNormal).started);
-    const std::string record = awaitRecord(m1);
-    EXPECT_NE(record.find(c.found ? "\nsaid: Starting song #1\n" : "\nsaid: ROMs are missing\n"), std::string::npos)
-        << record;
+    // What M1 finds there: it ends with 0 once it starts the song, and with
+    // 255 when the ROMs are missing. Run without a console of its own, which
+    // would stay open after a failure.
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    std::wstring commandLine = L"m1.exe vr 1";
+    ASSERT_TRUE(CreateProcessW((m1 / "m1.exe").c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                               CREATE_NO_WINDOW, nullptr, m1.c_str(), &startup, &process));
+    WaitForSingleObject(process.hProcess, 30000);
+    DWORD status = STILL_ACTIVE;
+    GetExitCodeProcess(process.hProcess, &status);
+    TerminateProcess(process.hProcess, 1);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    EXPECT_EQ(status, c.found ? 0u : 255u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
