@@ -840,20 +840,6 @@ INSTANTIATE_TEST_SUITE_P(
                                       MissingEssentialFileTitle, Emulator::DeepInTheWorkingDirectory}),
     [](auto &i) { return i.param.name; });
 
-// An archive of the M1 with m1.xml: the folders where it looks, each named in
-// full on a line of its own.
-TEST_F(WindowsServicesTest, MissingArchiveOfANamedM1ListsTheFoldersWhereItLooks)
-{
-    catchNextBox();
-    services.ShowMissingFileMessage("vcop.zip", {"C:\\M1\\roms", "D:\\M\xC3\xBAsica"},
-                                    "The sound ROMs for Virtua Cop were not found.", "Missing ROM file",
-                                    MbOk | MbIconInformation);
-
-    ASSERT_EQ(seen.boxes, 1);
-    ASSERT_EQ(seen.texts.size(), 2u);
-    EXPECT_EQ(seen.texts[1], L"Put vcop.zip in one of these folders, where M1 looks for it:\n   C:\\M1\\roms\n"
-                             L"   D:\\M\u00FAsica\nthen start Corvalen again, which looks for the files only as it starts.");
-}
 
 // The launcher's messages in real boxes; the files as the fakes say.
 class BoxPlatform : public FakePlatform
@@ -917,6 +903,32 @@ TEST(MessageOverTheLauncher, WheelOverTheGameListWhileAnotherProgramIsActive)
 }
 
 // --- End --------------------------------------------------------------------
+
+// An archive of the M1 with m1.xml: the folders where it looks, each named in
+// full on a line of its own. Under Wine, the box that follows this one in
+// the same process may open elsewhere than over its owner, so it comes last.
+class NamedM1MissingArchive : public WindowsServicesTest
+{
+};
+
+TEST_F(NamedM1MissingArchive, ListsTheFoldersWhereM1Looks)
+{
+    // Over the launcher's window, as when a game is chosen.
+    programWindow = CreateWindowExW(0, L"STATIC", L"Program", WS_OVERLAPPEDWINDOW, 100, 100, 300, 200, nullptr,
+                                    nullptr, nullptr, nullptr);
+    services.setMessageOwner(programWindow);
+    ShowWindow(programWindow, SW_SHOWNORMAL);
+    catchNextBox();
+    services.ShowMissingFileMessage("vcop.zip", {"C:\\M1\\roms", "D:\\M\xC3\xBAsica"},
+                                    "The sound ROMs for Virtua Cop were not found.", "Missing ROM file",
+                                    MbOk | MbIconInformation);
+
+    ASSERT_EQ(seen.boxes, 1);
+    ASSERT_EQ(seen.texts.size(), 2u);
+    EXPECT_EQ(seen.texts[1], L"Put vcop.zip in one of these folders, where M1 looks for it:\n   C:\\M1\\roms\n"
+                             L"   D:\\M\u00FAsica\nthen start Corvalen again, which looks for the files only as it starts.");
+    DestroyWindow(programWindow);
+}
 
 TEST(WindowsServicesDeathTest, EndProgramEndsAtOnceWithStatusOne)
 {
