@@ -18,6 +18,7 @@ void fillVirtuaRacing(GameEntry &game)
 {
     game.Name = "Virtua Racing";
     game.ZipFile = "vrracin.zip";
+    game.ShortName = "vr";
     title(game, 0, "Time Bonus");
     title(game, 1, "Game Over");
     title(game, 2, 3, "Time Bonus");
@@ -57,6 +58,7 @@ void fillVirtuaFighter(GameEntry &game)
 {
     game.Name = "Virtua Fighter";
     game.ZipFile = "vf.zip";
+    game.ShortName = "vf";
     title(game, 0, "Main theme");
 }
 
@@ -64,6 +66,7 @@ void fillDaytonaUsa(GameEntry &game)
 {
     game.Name = "Daytona USA";
     game.ZipFile = "DaytonaUSA_Soundroms.zip";
+    game.ShortName = "daytona";
     title(game, 0, "Select A Car");
     title(game, 1, "Game Over");
     title(game, 2, "Daytona Attract");
@@ -87,6 +90,7 @@ void fillVirtuaCop(GameEntry &game)
 {
     game.Name = "Virtua Cop";
     game.ZipFile = "VirtuaCop.zip";
+    game.ShortName = "vcop";
 }
 
 } // namespace

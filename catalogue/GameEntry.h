@@ -17,13 +17,14 @@ inline constexpr int SongSlotCount = 127;
 struct GameEntry
 {
     std::string Name;     // shown in the game list and in the missing-archive message
-    std::string ZipFile;  // bare file name of the game's sound-ROM archive
+    std::string ZipFile;  // bare file name of the game's sound-ROM archive, for an M1 without m1.xml
+    std::string ShortName;  // the game's name for an M1 with m1.xml, which reads its archive as ShortName.zip
     Flag Available = FlagFalse;
     std::array<std::string, SongSlotCount> Songs;  // slot i is song number i + 1; untitled slots are empty
 };
 
 using GameTable = std::array<GameEntry, GameCount>;
 
-// Writes the built-in names, archive names and song titles into every entry,
+// Writes the built-in names, archive names, short names and song titles into every entry,
 // leaving untitled slots empty and every Available flag false.
 void FillCatalogue(GameTable &games);

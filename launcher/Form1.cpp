@@ -15,6 +15,15 @@ std::string NumberedEntry(int number, const std::string &text)
     return entry;
 }
 
+// The text of a missing archive's message, which says where it must be.
+std::string missingRomText(const GameEntry &game, const std::string &archive, const std::string &where)
+{
+    return "The sound ROMs for " + game.Name + " were not found." + CR + CR
+         + "Make sure that the file " + CR
+         + "   > " + archive + " <" + CR
+         + where;
+}
+
 } // namespace
 
 Form1::Form1(ListControl &comboGame, ListControl &comboSong, Control &start, PlatformServices &platform)
@@ -35,21 +44,27 @@ void Form1::requireEssentialFile(const std::string &fileName, const std::string 
     if (probe(fileName))
         return;
     // Nothing has been started yet whose failure could be waiting for this message.
-    Platform.ShowMissingFileMessage(fileName, message, MissingEssentialFileTitle, MbOk | MbIconError);
+    Platform.ShowMissingFileMessage(fileName, {}, message, MissingEssentialFileTitle, MbOk | MbIconError);
     Platform.EndProgram();
 }
 
 void Form1::Form_Load()
 {
     requireEssentialFile("m1.exe", "M1.exe not found");
-    requireEssentialFile("libz.dll", "libz.dll not found");
+    // The M1 with a game database has zlib built in.
+    if (probe("m1.xml")) {
+        Emulator = M1Kind::Named;
+        RomFolders = Platform.RomFolders();
+    } else {
+        requireEssentialFile("libz.dll", "libz.dll not found");
+    }
 
     FillCatalogue(Games);
 
     Loading = FlagTrue;
     for (int g = 0; g < GameCount; ++g) {
         GameEntry &game = Games[g];
-        game.Available = probe(game.ZipFile) ? FlagTrue : FlagFalse;
+        game.Available = archiveFound(game) ? FlagTrue : FlagFalse;
 
         std::string entry = NumberedEntry(g, game.Name);
         if (!game.Available)
@@ -59,6 +74,14 @@ void Form1::Form_Load()
     // Runs ComboGame_Click before returning, which fills the song list silently.
     ComboGame.setSelectedIndex(0);
     Loading = FlagFalse;
+}
+
+bool Form1::archiveFound(const GameEntry &game)
+{
+    if (Emulator == M1Kind::Numbered)
+        return probe(game.ZipFile);
+    return std::ranges::any_of(RomFolders,
+                               [&](const std::string &folder) { return probe(folder + "/" + game.ShortName + ".zip"); });
 }
 
 void Form1::ComboGame_Click()
@@ -83,14 +106,22 @@ void Form1::ComboGame_Click()
     Start.setEnabled(false);
     if (Loading)
         return;
-    showMessage(MissingRomMessage(game), "Missing ROM file", MbOk | MbIconInformation, game.ZipFile);
+    if (Emulator == M1Kind::Numbered)
+        showMessage(MissingRomMessage(game), "Missing ROM file", MbOk | MbIconInformation, game.ZipFile);
+    else if (RomFolders.empty())
+        showMessage(MissingRomMessage(game, RomFolders), "Missing ROM file", MbOk | MbIconInformation);
+    else
+        showMessage(MissingRomMessage(game, RomFolders), "Missing ROM file", MbOk | MbIconInformation,
+                    game.ShortName + ".zip", RomFolders);
 }
 
 void Form1::Start_Click()
 {
     const int game = ComboGame.selectedIndex();
     const int song = ComboSong.selectedIndex() + 1;
-    const std::string commandLine = "m1.exe " + std::to_string(game) + " " + std::to_string(song);
+    // The song in plain decimal: the named M1 would read a leading zero as octal.
+    const std::string gameWord = Emulator == M1Kind::Named ? Games[game].ShortName : std::to_string(game);
+    const std::string commandLine = "m1.exe " + gameWord + " " + std::to_string(song);
 
     const StartResult result = Platform.StartProgram(commandLine, SwShowNormal);
     if (!result.started)
@@ -98,13 +129,13 @@ void Form1::Start_Click()
 }
 
 void Form1::showMessage(const std::string &text, const std::string &title, unsigned style,
-                        const std::string &missingFile)
+                        const std::string &missingFile, const std::vector<std::string> &folders)
 {
     MessageOpen = true;
     if (missingFile.empty())
         Platform.ShowMessage(text, title, style);
     else
-        Platform.ShowMissingFileMessage(missingFile, text, title, style);
+        Platform.ShowMissingFileMessage(missingFile, folders, text, title, style);
     MessageOpen = false;
     // Unless this was one of them, the reports that waited for it follow.
     if (OpenProblem.empty())
@@ -133,8 +164,13 @@ void Form1::showWaitingProblems()
 
 std::string MissingRomMessage(const GameEntry &game)
 {
-    return "The sound ROMs for " + game.Name + " were not found." + CR + CR
-         + "Make sure that the file " + CR
-         + "   > " + game.ZipFile + " <" + CR
-         + " is in the same directory as M1.exe.";
+    return missingRomText(game, game.ZipFile, " is in the same directory as M1.exe.");
+}
+
+std::string MissingRomMessage(const GameEntry &game, const std::vector<std::string> &romFolders)
+{
+    return missingRomText(game, game.ShortName + ".zip",
+                             romFolders.empty() ? " is in a folder that the [ROMPATH] section of M1's m1.ini names:"
+                                                  " it names none."
+                                                : " is in one of the folders where M1 looks for it.");
 }

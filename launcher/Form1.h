@@ -8,6 +8,14 @@
 
 #include <deque>
 #include <string>
+#include <vector>
+
+// The two M1s the launcher serves, told apart by the game database (m1.xml)
+// that the newer one keeps beside it. Numbered: one that takes a game's
+// number, reads libz.dll and the archives by the catalogue's names beside it.
+// Named: one that takes a game's short name and reads ShortName.zip in the
+// folders of its ROM path; zlib is built into it.
+enum class M1Kind { Numbered, Named };
 
 // The launcher's window logic: it owns the catalogue and the state its
 // handlers share, and reaches its controls and the machine only through the
@@ -31,10 +39,12 @@ public:
 private:
     bool probe(const std::string &fileName);
     void requireEssentialFile(const std::string &fileName, const std::string &message);
-    // A message about a file the probe did not find names it, so that the
-    // platform can add where it goes.
+    // Whether the game's archive is where the M1 found reads it.
+    bool archiveFound(const GameEntry &game);
+    // A message about a file the probe did not find names it, and the folders
+    // where it was looked for, so that the platform can add where it goes.
     void showMessage(const std::string &text, const std::string &title, unsigned style,
-                     const std::string &missingFile = {});
+                     const std::string &missingFile = {}, const std::vector<std::string> &folders = {});
     void showStartProblem(const std::string &problem);
     void showWaitingProblems();
 
@@ -45,6 +55,10 @@ private:
 
     GameTable Games;
     Flag Loading = FlagFalse;
+    // Which M1 was found, told once as the launcher starts; and for one with
+    // m1.xml, the folders where it looks for the archives.
+    M1Kind Emulator = M1Kind::Numbered;
+    std::vector<std::string> RomFolders;
     OfStruct ProbeBuffer;
 
     // A program that fails later is reported from the event loop, which also
@@ -60,5 +74,7 @@ private:
 // library is missing.
 inline constexpr char MissingEssentialFileTitle[] = "Missing essential file";
 
-// The text that explains which archive a game is missing.
+// The text that explains which archive a game is missing, for each M1;
+// for a named one that looks in no folder at all, the text says so.
 std::string MissingRomMessage(const GameEntry &game);
+std::string MissingRomMessage(const GameEntry &game, const std::vector<std::string> &romFolders);

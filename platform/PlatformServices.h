@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 // Values of the Windows constants the launcher passes to its services. They are
 // spelled in mixed case so that they never collide with the macros of <windows.h>.
@@ -18,8 +19,8 @@ inline constexpr int SwShowNormal = 1;             // SW_SHOWNORMAL: normal size
 // What breaks the lines of a message's text.
 inline constexpr char CR = '\r';
 
-// The emulator. It reads its library and its archives in its own folder, so
-// the probe looks for every other file in the folder where it finds this one.
+// The emulator. It reads its files in its own folder, so the probe looks for
+// every other bare name in the folder where it finds this one.
 inline constexpr char EmulatorFileName[] = "m1.exe";
 
 // How an attempt to start a program went. When it did not start, problem says
@@ -37,22 +38,29 @@ class PlatformServices
 public:
     virtual ~PlatformServices() = default;
 
-    // Looks for a file by bare name and leaves no file open. Returns a value
-    // that is not negative when it was found and HFileError when it was not.
+    // Looks for a file, by bare name or by a path in full as RomFolders gives
+    // its folders, and leaves no file open. Returns a value that is not
+    // negative when it was found and HFileError when it was not.
     virtual int ProbeFile(const std::string &fileName, OfStruct &buffer, unsigned style) = 0;
+
+    // The folders, in full and in the order it tries them, in which the M1
+    // found looks for a game's archive when it has a game database (m1.xml):
+    // those that the m1.ini beside it names (see RomPathFolders), relative
+    // ones in M1's folder. Paths are bytes as the system has them, or UTF-8
+    // where it has UTF-16.
+    virtual std::vector<std::string> RomFolders() = 0;
 
     // Shows a modal message box with one OK button and returns once the user
     // has dismissed it.
     virtual void ShowMessage(const std::string &text, const std::string &title, unsigned style) = 0;
 
     // Shows the message about a file that the probe did not find, as
-    // ShowMessage does: the emulator or its library, after which the launcher
-    // ends, or a game's archive. A face may add there where the file goes.
-    virtual void ShowMissingFileMessage(const std::string & /*fileName*/, const std::string &text,
-                                        const std::string &title, unsigned style)
-    {
-        ShowMessage(text, title, style);
-    }
+    // ShowMessage does, and where the file goes: the emulator or its library,
+    // after which the launcher ends, or a game's archive. folders are those,
+    // in full, in which the archive was looked for; none means beside the
+    // emulator.
+    virtual void ShowMissingFileMessage(const std::string &fileName, const std::vector<std::string> &folders,
+                                        const std::string &text, const std::string &title, unsigned style) = 0;
 
     // Starts "program arguments..." as a new process and returns without
     // waiting for it.

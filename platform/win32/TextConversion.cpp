@@ -1,12 +1,12 @@
 #include "TextConversion.h"
 
-std::wstring toWide(std::string_view utf8)
+std::wstring toWide(std::string_view text, UINT codePage)
 {
-    if (utf8.empty())
+    if (text.empty())
         return {};
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
+    const int length = MultiByteToWideChar(codePage, 0, text.data(), int(text.size()), nullptr, 0);
     std::wstring wide(std::size_t(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), length);
+    MultiByteToWideChar(codePage, 0, text.data(), int(text.size()), wide.data(), length);
     return wide;
 }
 

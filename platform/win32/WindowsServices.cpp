@@ -1,6 +1,7 @@
 #include "WindowsServices.h"
 
 #include "catalogue/CountWords.h"
+#include "launcher/RomPath.h"
 #include "platform/win32/EmulatorConsole.h"
 #include "platform/win32/ShownPath.h"
 #include "platform/win32/TextConversion.h"
@@ -12,7 +13,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -213,17 +217,22 @@ std::string startProblem(const std::string &program, const std::wstring &path, D
 // them as a box shows: the launcher ends after a missing emulator or library,
 // looks for the archives only as it starts, and a user who opened it from
 // File Explorer has nowhere else to learn where its files go.
-std::wstring missingFileAdvice(const std::wstring &name)
+std::wstring missingFileAdvice(const std::wstring &name, const std::vector<std::string> &folders)
 {
     const std::wstring self = launcherPath();
     const std::wstring launcher = shownPath(folderOf(self));
     const std::wstring holdsLauncher = L"the folder that holds "
                                      + shownPath(self.substr(self.find_last_of(L"\\/") + 1));
     const std::wstring again = L"\nthen start Corvalen again, which looks for the files only as it starts.";
+    if (!folders.empty()) {
+        std::wstring list;
+        for (const std::string &folder : folders)
+            list += L"\n   " + shownPath(toWide(folder));
+        return L"Put " + name + L" in one of these folders, where M1 looks for it:" + list + again;
+    }
     const std::wstring emulator = findFile(toWide(EmulatorFileName));
     if (emulator.empty())
-        return L"Put m1.exe, libz.dll and the " CORVALEN_GAME_COUNT_WORD " game archives together in " + holdsLauncher
-               + L":\n   " + launcher + again
+        return L"Put m1.exe with the rest of M1's folder in " + holdsLauncher + L":\n   " + launcher + again
                + L"\n\nCorvalen looks for m1.exe there first, then in the folder it was started from, the Windows"
                  L" folders and the folders on PATH.";
     if (sameName(folderOf(emulator), folderOf(self)))
@@ -237,12 +246,12 @@ std::wstring missingFileAdvice(const std::wstring &name)
 // dialog's main instruction, with its icon, and where the file goes follows
 // them. A task dialog sets itself in the foreground and, without an owner, in
 // the middle of the screen.
-void showMissingFileDialog(HWND owner, const std::wstring &name, const std::string &text, const std::string &title,
-                           unsigned style)
+void showMissingFileDialog(HWND owner, const std::wstring &name, const std::vector<std::string> &folders,
+                           const std::string &text, const std::string &title, unsigned style)
 {
     const std::wstring wideTitle = toWide(title);
     const std::wstring instruction = toWide(text);
-    const std::wstring advice = missingFileAdvice(name);
+    const std::wstring advice = missingFileAdvice(name, folders);
     TASKDIALOGCONFIG dialog{};
     dialog.cbSize = sizeof dialog;
     dialog.hwndParent = owner;
@@ -297,7 +306,10 @@ LRESULT CALLBACK centreOverOwner(int code, WPARAM wParam, LPARAM lParam)
 int WindowsServices::ProbeFile(const std::string &fileName, OfStruct &buffer, unsigned)
 {
     const std::wstring name = toWide(fileName);
-    const std::wstring path = sameName(name, toWide(EmulatorFileName)) ? findFile(name) : findBesideEmulator(name);
+    const std::size_t separator = name.find_last_of(L"\\/");
+    const std::wstring path = separator != std::wstring::npos ? findFileIn(name.substr(separator + 1), {folderOf(name)})
+                            : sameName(name, toWide(EmulatorFileName)) ? findFile(name)
+                                                                       : findBesideEmulator(name);
     buffer.cBytes = sizeof(OFSTRUCT);
     if (path.empty()) {
         buffer.fFixedDisk = 0;
@@ -310,6 +322,21 @@ int WindowsServices::ProbeFile(const std::string &fileName, OfStruct &buffer, un
     copyPathName(path, buffer);
     // OpenFile answers with the handle it has already closed again.
     return 1;
+}
+
+// M1 reads m1.ini as 8-bit text; its folders are in the system's code page.
+std::vector<std::string> WindowsServices::RomFolders()
+{
+    const std::wstring ini = findBesideEmulator(toWide(RomPathFileName));
+    std::ifstream file(std::filesystem::path(ini), std::ios::binary);
+    std::optional<std::string> text;
+    if (!ini.empty() && file)
+        text.emplace(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    const std::filesystem::path emulatorFolder = folderOf(findFile(toWide(EmulatorFileName)));
+    std::vector<std::string> folders;
+    for (const std::string &folder : RomPathFolders(text))
+        folders.push_back(fromWide((emulatorFolder / toWide(folder, CP_ACP)).wstring()));
+    return folders;
 }
 
 void WindowsServices::setMessageOwner(HWND window)
@@ -345,8 +372,8 @@ void WindowsServices::ShowMessage(const std::string &text, const std::string &ti
     });
 }
 
-void WindowsServices::ShowMissingFileMessage(const std::string &fileName, const std::string &text,
-                                             const std::string &title, unsigned style)
+void WindowsServices::ShowMissingFileMessage(const std::string &fileName, const std::vector<std::string> &folders,
+                                             const std::string &text, const std::string &title, unsigned style)
 {
     showOwned([&](HWND owner) {
         // Without an owner, it keeps the launcher's window waiting, as a
@@ -354,7 +381,7 @@ void WindowsServices::ShowMissingFileMessage(const std::string &fileName, const 
         const HWND waiting = owner ? nullptr : m_messageOwner;
         if (waiting)
             EnableWindow(waiting, FALSE);
-        showMissingFileDialog(owner, toWide(fileName), text, title, style);
+        showMissingFileDialog(owner, toWide(fileName), folders, text, title, style);
         if (waiting)
             EnableWindow(waiting, TRUE);
     });

@@ -13,7 +13,8 @@
 // own folder first, then the working directory, the system folders and PATH.
 // Its library and archives are found where the emulator, run in its own
 // folder, finds them: in that folder, and a library also where the loader
-// looks after it, in the system folders and PATH.
+// looks after it, in the system folders and PATH; the archives of an M1
+// with m1.xml, in the folders of its ROM path.
 class WindowsServices : public PlatformServices
 {
 public:
@@ -21,10 +22,13 @@ public:
     void setMessageOwner(HWND window);
 
     int ProbeFile(const std::string &fileName, OfStruct &buffer, unsigned style) override;
+    // Those of the m1.ini beside the m1.exe found, in the system's code page,
+    // relative ones in its folder.
+    std::vector<std::string> RomFolders() override;
     void ShowMessage(const std::string &text, const std::string &title, unsigned style) override;
     // A task dialog, which leads with the launcher's words and says where the file goes.
-    void ShowMissingFileMessage(const std::string &fileName, const std::string &text, const std::string &title,
-                                unsigned style) override;
+    void ShowMissingFileMessage(const std::string &fileName, const std::vector<std::string> &folders,
+                                const std::string &text, const std::string &title, unsigned style) override;
     StartResult StartProgram(const std::string &commandLine, int showState) override;
     [[noreturn]] void EndProgram() override;
 

@@ -26,6 +26,7 @@ struct GameCase
     int index;
     const char *gameName;
     const char *zipFile;
+    const char *shortName;
     long titled;
 };
 
@@ -33,23 +34,24 @@ class CatalogueGames : public ::testing::TestWithParam<GameCase>
 {
 };
 
-TEST_P(CatalogueGames, HoldsNameArchiveAndTitledSlotCount)
+TEST_P(CatalogueGames, HoldsNameArchiveShortNameAndTitledSlotCount)
 {
     const GameCase &c = GetParam();
     const GameTable games = filledCatalogue();
     const GameEntry &game = games[c.index];
     EXPECT_EQ(game.Name, c.gameName);
     EXPECT_EQ(game.ZipFile, c.zipFile);
+    EXPECT_EQ(game.ShortName, c.shortName);
     EXPECT_EQ(game.Available, FlagFalse);
     EXPECT_EQ(titledSlots(game), c.titled);
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, CatalogueGames,
     ::testing::Values(
-        GameCase{"VirtuaRacing", 0, "Virtua Racing", "vrracin.zip", 102},
-        GameCase{"VirtuaFighter", 1, "Virtua Fighter", "vf.zip", 1},
-        GameCase{"DaytonaUsa", 2, "Daytona USA", "DaytonaUSA_Soundroms.zip", 24},
-        GameCase{"VirtuaCop", 3, "Virtua Cop", "VirtuaCop.zip", 0}),
+        GameCase{"VirtuaRacing", 0, "Virtua Racing", "vrracin.zip", "vr", 102},
+        GameCase{"VirtuaFighter", 1, "Virtua Fighter", "vf.zip", "vf", 1},
+        GameCase{"DaytonaUsa", 2, "Daytona USA", "DaytonaUSA_Soundroms.zip", "daytona", 24},
+        GameCase{"VirtuaCop", 3, "Virtua Cop", "VirtuaCop.zip", "vcop", 0}),
     [](const auto &info) { return info.param.name; });
 
 struct SlotCase

@@ -21,6 +21,7 @@ struct ShownMessage
     std::string title;
     unsigned style;
     std::string missingFile;  // the file that a message about a missing file names
+    std::vector<std::string> folders;  // and the folders where it was looked for
 };
 
 struct StartedProgram
@@ -29,8 +30,8 @@ struct StartedProgram
     int showState;
 };
 
-// Platform services over a set of present file names; records what the
-// launcher asks of them.
+// Platform services over a set of present file names, bare or in full, and
+// the folders of M1's ROM path; records what the launcher asks of them.
 class FakePlatform : public PlatformServices
 {
 public:
@@ -46,13 +47,15 @@ public:
 
     void ShowMessage(const std::string &text, const std::string &title, unsigned style) override
     {
-        show({text, title, style, {}});
+        show({text, title, style, {}, {}});
     }
 
-    void ShowMissingFileMessage(const std::string &fileName, const std::string &text, const std::string &title,
-                                unsigned style) override
+    std::vector<std::string> RomFolders() override { return romFolders; }
+
+    void ShowMissingFileMessage(const std::string &fileName, const std::vector<std::string> &folders,
+                                const std::string &text, const std::string &title, unsigned style) override
     {
-        show({text, title, style, fileName});
+        show({text, title, style, fileName, folders});
     }
 
     StartResult StartProgram(const std::string &commandLine, int showState) override
@@ -73,6 +76,7 @@ public:
     }
 
     std::set<std::string> present;
+    std::vector<std::string> romFolders;
     EventLog *log = nullptr;
     StartResult startResult{true, {}};
     std::function<void(const ShownMessage &)> whileShown;

@@ -92,7 +92,9 @@ TEST_P(Startup, ProbesReportsAndFillsTheGameList)
     EXPECT_EQ(start.enabled, c.songsAndStartEnabled);
 }
 
-const Texts AllProbes = {"m1.exe", "libz.dll", "vrracin.zip", "vf.zip", "DaytonaUSA_Soundroms.zip", "VirtuaCop.zip"};
+// Without m1.xml beside it, the M1 found takes game numbers.
+const Texts AllProbes = {"m1.exe", "m1.xml", "libz.dll", "vrracin.zip", "vf.zip", "DaytonaUSA_Soundroms.zip",
+                         "VirtuaCop.zip"};
 
 INSTANTIATE_TEST_SUITE_P(Form1, Startup,
     ::testing::Values(
@@ -109,8 +111,8 @@ INSTANTIATE_TEST_SUITE_P(Form1, Startup,
         StartupCase{"OnlyFirstGameMissing", allBut({"vrracin.zip"}), AllProbes, {}, false,
                     {"(0)  Virtua Racing  (n/a)", "(1)  Virtua Fighter", "(2)  Daytona USA", "(3)  Virtua Cop"}, false},
         StartupCase{"EmulatorMissing", allBut({"m1.exe"}), {"m1.exe"}, {"M1.exe not found"}, true, {}, true},
-        StartupCase{"LibraryMissing", allBut({"libz.dll"}), {"m1.exe", "libz.dll"}, {"libz.dll not found"}, true, {},
-                    true},
+        StartupCase{"LibraryMissing", allBut({"libz.dll"}), {"m1.exe", "m1.xml", "libz.dll"}, {"libz.dll not found"},
+                    true, {}, true},
         StartupCase{"BothEssentialsMissing", allBut({"m1.exe", "libz.dll"}), {"m1.exe"}, {"M1.exe not found"}, true,
                     {}, true}),
     [](const auto &info) { return info.param.name; });
@@ -128,7 +130,7 @@ TEST_F(Form1Fixture, MissingEssentialFileIsAStopMessageThenTheEnd)
 TEST_F(Form1Fixture, EveryProbeAsksForExistenceWithTheOneBuffer)
 {
     load(AllFiles);
-    ASSERT_EQ(platform.probeBuffers.size(), 6u);
+    ASSERT_EQ(platform.probeBuffers.size(), 7u);
     for (std::size_t i = 0; i < platform.probeBuffers.size(); ++i) {
         EXPECT_EQ(platform.probeBuffers[i], platform.probeBuffers[0]) << platform.probes[i];
         EXPECT_EQ(platform.probeStyles[i], OfExist) << platform.probes[i];
@@ -250,20 +252,26 @@ struct LaunchCase
 
 class Launch : public Form1Fixture, public ::testing::WithParamInterface<LaunchCase>
 {
+protected:
+    // Chooses the case's game and song, presses the button, and expects one
+    // start of that command line, shown normally, and no message.
+    void expectLaunch(const LaunchCase &c)
+    {
+        comboGame.choose(c.game);
+        comboSong.selected = c.songIndex;
+        start.press();
+
+        ASSERT_EQ(platform.starts.size(), 1u);
+        EXPECT_EQ(platform.starts[0].commandLine, c.commandLine);
+        EXPECT_EQ(platform.starts[0].showState, SwShowNormal);
+        EXPECT_TRUE(platform.messages.empty());
+    }
 };
 
 TEST_P(Launch, StartsTheEmulatorWithGameAndSongNumber)
 {
-    const LaunchCase &c = GetParam();
     load(AllFiles);
-    comboGame.choose(c.game);
-    comboSong.selected = c.songIndex;
-    start.press();
-
-    ASSERT_EQ(platform.starts.size(), 1u);
-    EXPECT_EQ(platform.starts[0].commandLine, c.commandLine);
-    EXPECT_EQ(platform.starts[0].showState, SwShowNormal);
-    EXPECT_TRUE(platform.messages.empty());
+    expectLaunch(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Form1, Launch,
@@ -386,5 +394,120 @@ TEST_F(Form1Fixture, TheSameFailureAfterItsBoxClosedIsShownAgain)
     platform.failLater("A");
     EXPECT_EQ(platform.messages.size(), 2u);
 }
+
+// --- An M1 with m1.xml beside it ---------------------------------------------------
+
+// It takes a game's short name, has zlib built in, and reads ShortName.zip in
+// the folders of its ROM path, which the platform gives in full.
+const Files NamedFiles = {"m1.exe", "m1.xml", "/m1/roms/vr.zip", "/m1/roms/vf.zip", "/m1/roms/daytona.zip",
+                          "/m1/roms/vcop.zip"};
+const std::vector<std::string> NamedFolders = {"/m1/roms"};
+
+struct NamedStartupCase
+{
+    const char *name;
+    Files present;
+    std::vector<std::string> romFolders;
+    Texts probes;
+    Texts gameEntries;
+};
+
+class NamedStartup : public Form1Fixture, public ::testing::WithParamInterface<NamedStartupCase>
+{
+};
+
+TEST_P(NamedStartup, LooksForEachShortNameZipInTheFoldersInOrderAndNeedsNoLibrary)
+{
+    const NamedStartupCase &c = GetParam();
+    platform.romFolders = c.romFolders;
+    load(c.present);
+
+    EXPECT_EQ(platform.probes, c.probes);
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(comboGame.entries, c.gameEntries);
+}
+
+INSTANTIATE_TEST_SUITE_P(Form1, NamedStartup,
+    ::testing::Values(
+        NamedStartupCase{"AllInOneFolder", NamedFiles, NamedFolders,
+                         {"m1.exe", "m1.xml", "/m1/roms/vr.zip", "/m1/roms/vf.zip", "/m1/roms/daytona.zip",
+                          "/m1/roms/vcop.zip"},
+                         {"(0)  Virtua Racing", "(1)  Virtua Fighter", "(2)  Daytona USA", "(3)  Virtua Cop"}},
+        NamedStartupCase{"FirstFolderFoundEndsTheSearch",
+                         {"m1.exe", "m1.xml", "/a/vr.zip", "/b/vr.zip", "/b/vcop.zip"}, {"/a", "/b"},
+                         {"m1.exe", "m1.xml", "/a/vr.zip", "/a/vf.zip", "/b/vf.zip", "/a/daytona.zip",
+                          "/b/daytona.zip", "/a/vcop.zip", "/b/vcop.zip"},
+                         {"(0)  Virtua Racing", "(1)  Virtua Fighter  (n/a)", "(2)  Daytona USA  (n/a)",
+                          "(3)  Virtua Cop"}},
+        NamedStartupCase{"OlderNamesDoNotCount",
+                         {"m1.exe", "m1.xml", "/m1/roms/vrracin.zip", "/m1/roms/DaytonaUSA_Soundroms.zip",
+                          "/m1/roms/VirtuaCop.zip", "/m1/roms/vf.zip"},
+                         NamedFolders,
+                         {"m1.exe", "m1.xml", "/m1/roms/vr.zip", "/m1/roms/vf.zip", "/m1/roms/daytona.zip",
+                          "/m1/roms/vcop.zip"},
+                         {"(0)  Virtua Racing  (n/a)", "(1)  Virtua Fighter", "(2)  Daytona USA  (n/a)",
+                          "(3)  Virtua Cop  (n/a)"}},
+        NamedStartupCase{"NoFolderInTheRomPath", NamedFiles, {}, {"m1.exe", "m1.xml"},
+                         {"(0)  Virtua Racing  (n/a)", "(1)  Virtua Fighter  (n/a)", "(2)  Daytona USA  (n/a)",
+                          "(3)  Virtua Cop  (n/a)"}}),
+    [](const auto &info) { return info.param.name; });
+
+class NamedLaunch : public Launch
+{
+};
+
+TEST_P(NamedLaunch, StartsTheEmulatorWithShortNameAndSongNumber)
+{
+    platform.romFolders = NamedFolders;
+    load(NamedFiles);
+    expectLaunch(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Form1, NamedLaunch,
+    ::testing::Values(
+        LaunchCase{"FirstGameFirstSong", 0, 0, "m1.exe vr 1"},
+        LaunchCase{"DaytonaBlueBlueSkies", 2, 8, "m1.exe daytona 9"},
+        LaunchCase{"LastSong", 1, 126, "m1.exe vf 127"},
+        LaunchCase{"UntitledSong", 3, 63, "m1.exe vcop 64"}),
+    [](const auto &info) { return info.param.name; });
+
+struct NamedMissingCase
+{
+    const char *name;
+    std::vector<std::string> romFolders;
+    const char *lastLine;
+    const char *missingFile;  // empty: a plain message, with no folder to name
+};
+
+class NamedMissingArchive : public Form1Fixture, public ::testing::WithParamInterface<NamedMissingCase>
+{
+};
+
+TEST_P(NamedMissingArchive, NamesTheFileM1ReadsAndTheFoldersWhereItLooked)
+{
+    const NamedMissingCase &c = GetParam();
+    platform.romFolders = c.romFolders;
+    load({"m1.exe", "m1.xml"});
+    comboGame.choose(3);
+
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].text, std::string("The sound ROMs for Virtua Cop were not found.\r\r"
+                                                     "Make sure that the file \r"
+                                                     "   > vcop.zip <\r")
+                                             + c.lastLine);
+    EXPECT_EQ(platform.messages[0].title, "Missing ROM file");
+    EXPECT_EQ(platform.messages[0].style, MbOk | MbIconInformation);
+    EXPECT_EQ(platform.messages[0].missingFile, c.missingFile);
+    EXPECT_EQ(platform.messages[0].folders, *c.missingFile ? c.romFolders : std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Form1, NamedMissingArchive,
+    ::testing::Values(
+        NamedMissingCase{"TwoFolders", {"/m1/roms", "/srv/archives"},
+                         " is in one of the folders where M1 looks for it.", "vcop.zip"},
+        NamedMissingCase{"NoFolder", {},
+                         " is in a folder that the [ROMPATH] section of M1's m1.ini names: it names none.", ""}),
+    [](const auto &info) { return info.param.name; });
 
 } // namespace

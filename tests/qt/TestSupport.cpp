@@ -209,6 +209,8 @@ std::optional<EmulatorRecord> EmulatorRecords::next(int timeoutMs)
                         record->descriptors = value.split(' ');
                     else if (line.startsWith("cwd:"))
                         record->workingDirectory = value;
+                    else if (line.startsWith("said:"))
+                        record->said = value;
                     else if (line.startsWith("tty:"))
                         record->terminal = value == "1";
                     else if (line.startsWith("SigBlk:"))

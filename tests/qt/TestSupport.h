@@ -72,6 +72,8 @@ struct EmulatorRecord
     QByteArrayList descriptors;
     QByteArray workingDirectory;
     bool terminal = false;
+    // The last line that the stand-in for the M1 with m1.xml printed.
+    QByteArray said;
     // Bit n-1 for signal n.
     quint64 blocked = 0;
     quint64 ignored = 0;

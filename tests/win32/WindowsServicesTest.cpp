@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -314,6 +315,104 @@ INSTANTIATE_TEST_SUITE_P(
                    Place::Launcher, nullptr}),
     [](auto &i) { return i.param.name; });
 
+// --- The M1 with m1.xml -----------------------------------------------------
+
+// M1's folder, "m1", the working directory, with the stand-in for the M1
+// with m1.xml as m1.exe, its m1.xml, and an m1.ini (in the system's code
+// page) and archives as a case puts them, below the test's folder; "@" in
+// m1.ini stands for the test's folder.
+struct RomFolderCase
+{
+    const char *name;
+    const wchar_t *iniName;  // empty: no m1.ini
+    const wchar_t *ini;
+    std::vector<const wchar_t *> archives;
+    std::vector<const wchar_t *> folders;  // the ROM folders in full, below the test's folder
+    bool found;                            // whether vr.zip is found there, by the launcher as by M1
+};
+
+class RomFolders : public WindowsServicesTest, public ::testing::WithParamInterface<RomFolderCase>
+{
+};
+
+TEST_P(RomFolders, AreThoseOfM1IniBesideM1InItsFolderAndM1FindsTheArchiveThere)
+{
+    const RomFolderCase &c = GetParam();
+    const fs::path m1 = folder.path() / "m1";
+    fs::create_directory(m1);
+    fs::current_path(m1);
+    fs::copy_file(TestFolder::programFolder().parent_path() / "named_m1_standin.exe", m1 / "m1.exe");
+    ASSERT_TRUE(TestFolder::writeFile(m1 / "m1.xml"));
+    if (*c.iniName) {
+        std::wstring ini = c.ini;
+        for (std::size_t at = ini.find(L'@'); at != std::wstring::npos; at = ini.find(L'@'))
+            ini.replace(at, 1, folder.path().wstring());
+        ASSERT_TRUE(TestFolder::writeFile(m1 / c.iniName, fromWide(ini, CP_ACP)));
+    }
+    for (const wchar_t *archive : c.archives) {
+        fs::create_directories((folder.path() / archive).parent_path());
+        ASSERT_TRUE(TestFolder::writeFile(folder.path() / archive));
+    }
+
+    std::vector<std::string> expected;
+    for (const wchar_t *romFolder : c.folders)
+        expected.push_back(fromWide((folder.path() / romFolder).wstring()));
+    const std::vector<std::string> folders = services.RomFolders();
+    EXPECT_EQ(folders, expected);
+    EXPECT_EQ(std::ranges::any_of(folders, [&](const std::string &romFolder) {
+                  return services.ProbeFile(romFolder + "\\vr.zip", buffer, OfExist) >= 0;
+              }),
+              c.found);
+    // What M1 finds there: it ends with 0 once it starts the song, and with
+    // 255 when the ROMs are missing. Run without a console of its own, which
+    // would stay open after a failure.
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    std::wstring commandLine = L"m1.exe vr 1";
+    ASSERT_TRUE(CreateProcessW((m1 / "m1.exe").c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                               CREATE_NO_WINDOW, nullptr, m1.c_str(), &startup, &process));
+    WaitForSingleObject(process.hProcess, 30000);
+    DWORD status = STILL_ACTIVE;
+    GetExitCodeProcess(process.hProcess, &status);
+    TerminateProcess(process.hProcess, 1);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    EXPECT_EQ(status, c.found ? 0u : 255u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NamedM1, RomFolders,
+    ::testing::Values(
+        RomFolderCase{"NoM1Ini", L"", L"", {L"m1\\roms\\vr.zip"}, {L"m1\\roms"}, true},
+        RomFolderCase{"RelativeFolder", L"m1.ini", L"[ROMPATH]\r\nsound\r\n", {L"m1\\sound\\vr.zip"}, {L"m1\\sound"},
+                      true},
+        RomFolderCase{"AbsoluteFolder", L"m1.ini", L"[ROMPATH]\r\n@\\archives\r\n", {L"archives\\vr.zip"},
+                      {L"archives"}, true},
+        RomFolderCase{"TwoFoldersInOrder", L"m1.ini", L"[ROMPATH]\r\nroms\r\n@\\archives\r\n",
+                      {L"archives\\vr.zip"}, {L"m1\\roms", L"archives"}, true},
+        RomFolderCase{"AnyLetterCase", L"M1.INI", L"[ROMPATH]\r\nsound\r\n", {L"m1\\sound\\VR.ZIP"}, {L"m1\\sound"},
+                      true},
+        RomFolderCase{"ArchiveElsewhere", L"", L"", {L"m1\\vr.zip"}, {L"m1\\roms"}, false}),
+    [](auto &i) { return i.param.name; });
+
+// M1 reads m1.ini as 8-bit text, in the system's code page.
+TEST_F(WindowsServicesTest, RomFoldersAreReadInTheSystemsCodePage)
+{
+    const fs::path m1 = folder.path() / "m1";
+    const fs::path archives = m1 / L"M\u00FAsica";
+    fs::create_directories(archives);
+    fs::current_path(m1);
+    ASSERT_TRUE(TestFolder::writeFile(m1 / "m1.exe"));
+    ASSERT_TRUE(TestFolder::writeFile(m1 / "m1.ini", fromWide(L"[ROMPATH]\r\nM\u00FAsica\r\n", CP_ACP)));
+    ASSERT_TRUE(TestFolder::writeFile(archives / "vr.zip"));
+
+    const std::vector<std::string> folders = services.RomFolders();
+    EXPECT_EQ(folders, std::vector<std::string>{fromWide(archives.wstring())});
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_GE(services.ProbeFile(folders[0] + "\\vr.zip", buffer, OfExist), 0);
+}
+
 // --- Program start ----------------------------------------------------------
 
 fs::path testFolderItself(const fs::path &testFolder)
@@ -581,7 +680,7 @@ struct MessageCase
     void show(PlatformServices &services, const std::string &text) const
     {
         if (missingFile)
-            services.ShowMissingFileMessage(missingFile, text, title, style);
+            services.ShowMissingFileMessage(missingFile, {}, text, title, style);
         else
             services.ShowMessage(text, title, style);
     }
@@ -702,7 +801,7 @@ TEST_P(MissingFileBox, LeadsWithTheMessageAndNamesWhereTheFileGoes)
         ASSERT_TRUE(files.put(emulator));
     }
 
-    services.ShowMissingFileMessage(c.file, c.message, c.title, MbOk | MbIconError);
+    services.ShowMissingFileMessage(c.file, {}, c.message, c.title, MbOk | MbIconError);
 
     ASSERT_EQ(seen.boxes, 1);
     EXPECT_EQ(seen.title, toWide(c.title));
@@ -746,6 +845,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       MissingEssentialFileTitle, Emulator::DeepInTheWorkingDirectory}),
     [](auto &i) { return i.param.name; });
 
+
 // The launcher's messages in real boxes; the files as the fakes say.
 class BoxPlatform : public FakePlatform
 {
@@ -757,10 +857,10 @@ public:
         services.ShowMessage(text, title, style);
     }
 
-    void ShowMissingFileMessage(const std::string &fileName, const std::string &text, const std::string &title,
-                                unsigned style) override
+    void ShowMissingFileMessage(const std::string &fileName, const std::vector<std::string> &folders,
+                                const std::string &text, const std::string &title, unsigned style) override
     {
-        services.ShowMissingFileMessage(fileName, text, title, style);
+        services.ShowMissingFileMessage(fileName, folders, text, title, style);
     }
 
     WindowsServices services;
@@ -808,6 +908,32 @@ TEST(MessageOverTheLauncher, WheelOverTheGameListWhileAnotherProgramIsActive)
 }
 
 // --- End --------------------------------------------------------------------
+
+// An archive of the M1 with m1.xml: the folders where it looks, each named in
+// full on a line of its own. Under Wine, the box that follows this one in
+// the same process may open elsewhere than over its owner, so it comes last.
+class NamedM1MissingArchive : public WindowsServicesTest
+{
+};
+
+TEST_F(NamedM1MissingArchive, ListsTheFoldersWhereM1Looks)
+{
+    // Over the launcher's window, as when a game is chosen.
+    programWindow = CreateWindowExW(0, L"STATIC", L"Program", WS_OVERLAPPEDWINDOW, 100, 100, 300, 200, nullptr,
+                                    nullptr, nullptr, nullptr);
+    services.setMessageOwner(programWindow);
+    ShowWindow(programWindow, SW_SHOWNORMAL);
+    catchNextBox();
+    services.ShowMissingFileMessage("vcop.zip", {"C:\\M1\\roms", "D:\\M\xC3\xBAsica"},
+                                    "The sound ROMs for Virtua Cop were not found.", "Missing ROM file",
+                                    MbOk | MbIconInformation);
+
+    ASSERT_EQ(seen.boxes, 1);
+    ASSERT_EQ(seen.texts.size(), 2u);
+    EXPECT_EQ(seen.texts[1], L"Put vcop.zip in one of these folders, where M1 looks for it:\n   C:\\M1\\roms\n"
+                             L"   D:\\M\u00FAsica\nthen start Corvalen again, which looks for the files only as it starts.");
+    DestroyWindow(programWindow);
+}
 
 TEST(WindowsServicesDeathTest, EndProgramEndsAtOnceWithStatusOne)
 {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Drives corvalen.exe under Wine with key presses and clicks, in an X server
 # of its own:
-#   corvalen-e2e.sh <case> <window title> <corvalen.exe> <stand-in m1.exe> <wine-run> <wine prefix>
+#   corvalen-e2e.sh <case> <window title> <corvalen.exe> <stand-in m1.exe> <stand-in for the M1 with m1.xml>
+#                   <wine-run> <wine prefix>
 # Cases:
 #   launch          all files there: game 2, song entry 9, Launch M1 starts "m1.exe 2 9"
 #   missing-archive game 2's archive missing: choosing it brings up "Missing ROM file",
@@ -9,6 +10,8 @@
 #                   arrow keys work at once, and Enter launches game 3
 #   open-list       game 1's archive missing: in the opened game list, Down Down Return
 #                   passes game 1 without a message and chooses game 2
+#   named-m1        the M1 with m1.xml, its archives in roms, and no libz.dll anywhere:
+#                   Launch M1 starts "m1.exe vr 1", which finds its archive
 #   missing-m1      no m1.exe: "Missing essential file", no window, exit status 1
 #   m1-gone         m1.exe deleted after start-up: Launch M1 brings up "Cannot start M1";
 #                   while it is open, with m1.exe back, clicks and keys on the launcher
@@ -22,8 +25,9 @@ case_name=$1
 title=$2
 corvalen=$3
 standin=$4
-wine_run=$5
-prefix=$6
+named_standin=$5
+wine_run=$6
+prefix=$7
 
 work=$(mktemp -d)
 folder=$work/folder
@@ -143,11 +147,21 @@ await_end() {
 }
 
 cp "$corvalen" "$folder/corvalen.exe"
-: >"$folder/libz.dll"
-for archive in vrracin.zip vf.zip DaytonaUSA_Soundroms.zip VirtuaCop.zip; do
-    : >"$folder/$archive"
-done
+if [ "$case_name" = named-m1 ]; then
+    cp "$named_standin" "$folder/m1.exe"
+    mkdir "$folder/roms"
+    : >"$folder/m1.xml"
+    for archive in vr.zip vf.zip daytona.zip vcop.zip; do
+        : >"$folder/roms/$archive"
+    done
+else
+    : >"$folder/libz.dll"
+    for archive in vrracin.zip vf.zip DaytonaUSA_Soundroms.zip VirtuaCop.zip; do
+        : >"$folder/$archive"
+    done
+fi
 case $case_name in
+    named-m1) ;;
     launch | m1-gone | focus) cp "$standin" "$folder/m1.exe" ;;
     missing-archive) cp "$standin" "$folder/m1.exe"; rm "$folder/DaytonaUSA_Soundroms.zip" ;;
     open-list) cp "$standin" "$folder/m1.exe"; rm "$folder/vf.zip" ;;
@@ -199,6 +213,23 @@ case $case_name in
         # click first. Game 3; past the song list to the button; Enter.
         xdotool key --delay 150 Down Tab Tab Return
         expect_started "3 1"
+        close_launcher "$window"
+        await_end || fail "the launcher ended with status $?, not 0"
+        ;;
+    named-m1)
+        window=$(await_window "$title")
+        [ -n "$window" ] || fail "the launcher window did not appear"
+        # From the game list, on game 0 and song entry 1, past the song list to the button.
+        press "$window" Tab Tab space
+        for _ in $(seq 300); do
+            record=$(ls "$folder"/m1-record-*.txt 2>/dev/null | head -n1)
+            [ -n "$record" ] && break
+            sleep 0.1
+        done
+        [ -n "$record" ] || fail "m1.exe was not started"
+        grep -qx 'args: vr 1' "$record" || fail "m1.exe was started as: $(cat "$record")"
+        grep -qx 'said: Starting song #1' "$record" || fail "m1.exe did not find its archive: $(cat "$record")"
+        [ -z "$(find "$folder" "$prefix/drive_c" -iname libz.dll 2>/dev/null)" ] || fail "a libz.dll was found"
         close_launcher "$window"
         await_end || fail "the launcher ended with status $?, not 0"
         ;;

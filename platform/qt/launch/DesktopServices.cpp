@@ -45,28 +45,34 @@ void showBox(const std::string &text, const std::string &title, unsigned style, 
 }
 
 // The folders, one to a line, indented.
-std::string folderList(const QByteArrayList &folders)
+template <typename Folders>
+std::string folderList(const Folders &folders)
 {
     std::string list;
-    for (const QByteArray &folder : folders)
-        list += std::string(1, CR) + "   " + readableName(folder);
+    for (const auto &folder : folders)
+        list += std::string(1, CR) + "   " + readableName(QByteArray(folder.data(), folder.size()));
     return list;
 }
 
-// Where a missing file goes, for a user who has nowhere else to learn it:
-// beside the emulator, when it was found; the launcher only looks as it starts.
-std::string missingFileAdvice(const EmulatorFiles &files, const std::string &fileName)
+// Where a missing file goes, for a user who has nowhere else to learn it: in
+// the folders where M1 looks for it, or beside the emulator, when it was
+// found; the launcher only looks as it starts.
+std::string missingFileAdvice(const EmulatorFiles &files, const std::string &fileName,
+                              const std::vector<std::string> &folders)
 {
+    if (!folders.empty())
+        return "Put " + fileName + " in one of these folders, where M1 looks for it, then start Corvalen again:"
+             + folderList(folders);
     const QByteArray emulator = files.locate(EmulatorFileName);
     if (!emulator.isEmpty())
         return "Put " + fileName + " in " + readableName(EmulatorFiles::folderOf(emulator)) + ", beside "
              + readableName(emulator.mid(emulator.lastIndexOf('/') + 1)) + ", then start Corvalen again." + CR + CR
              + "M1 was found there, and reads the files it needs in its own folder alone. Corvalen looks for them"
                " only as it starts.";
-    return "Put M1 (m1, a Linux build, or m1.exe and libz.dll, a Windows one) and the " CORVALEN_GAME_COUNT_WORD
-           " game archives together in "
+    return "Put M1 (m1, a Linux build, or m1.exe, a Windows one) with its m1.xml and roms folder in "
          + readableName(EmulatorFiles::userDataFolder())
-         + " (or make that a link to the folder that holds them), then start Corvalen again." + CR + CR
+         + " (or make that a link to M1's folder), then start Corvalen again. An older M1, without m1.xml, has libz.dll"
+           " and the " CORVALEN_GAME_COUNT_WORD " game archives beside it instead." + CR + CR
          + "The launcher looked for m1.exe and m1 in:" + folderList(files.searchFolders());
 }
 
@@ -87,8 +93,15 @@ int DesktopServices::ProbeFile(const std::string &fileName, OfStruct & /*buffer*
     if (name == WindowsLibraryFileName && !emulator.isEmpty()
         && executableKindOf(emulator) == ExecutableKind::NotWindows)
         return 0;
+    if (name.startsWith('/'))
+        return EmulatorFiles::isFile(name) ? 0 : HFileError;
     const QByteArray path = name == EmulatorFileName ? emulator : m_files.locateBesideEmulator(name);
     return path.isEmpty() ? HFileError : 0;
+}
+
+std::vector<std::string> DesktopServices::RomFolders()
+{
+    return m_files.romFolders();
 }
 
 void DesktopServices::ShowMessage(const std::string &text, const std::string &title, unsigned style)
@@ -96,10 +109,10 @@ void DesktopServices::ShowMessage(const std::string &text, const std::string &ti
     showBox(text, title, style);
 }
 
-void DesktopServices::ShowMissingFileMessage(const std::string &fileName, const std::string &text,
-                                             const std::string &title, unsigned style)
+void DesktopServices::ShowMissingFileMessage(const std::string &fileName, const std::vector<std::string> &folders,
+                                             const std::string &text, const std::string &title, unsigned style)
 {
-    showBox(text, title, style, missingFileAdvice(m_files, fileName));
+    showBox(text, title, style, missingFileAdvice(m_files, fileName, folders));
 }
 
 StartResult DesktopServices::StartProgram(const std::string &commandLine, int /*showState*/)
@@ -115,7 +128,7 @@ StartResult DesktopServices::StartProgram(const std::string &commandLine, int /*
         const std::string what = m_files.isFolderInSearchPath(name) ? shownName + " is a folder, not a program."
                                                                     : shownName + " was not found.";
         return {false, "Put the M1 emulator back as " + shownName + " (or " + LinuxEmulatorFileName
-                           + ", a Linux build) in the folder that holds the game archives, then press Launch M1 again."
+                           + ", a Linux build) in its own folder, then press Launch M1 again."
                            + CR + CR + what + " The launcher looked for it in:" + folderList(m_files.searchFolders())};
     }
     // The messages and the window's title name the file found.

@@ -13,11 +13,12 @@ public:
     explicit DesktopServices(QByteArrayList searchFolders, TerminalChoice terminals);
 
     int ProbeFile(const std::string &fileName, OfStruct &buffer, unsigned style) override;
+    std::vector<std::string> RomFolders() override;
     void ShowMessage(const std::string &text, const std::string &title, unsigned style) override;
     // A user who opened the launcher from the menu has nowhere else to learn
     // where its files go: the box says so.
-    void ShowMissingFileMessage(const std::string &fileName, const std::string &text, const std::string &title,
-                                unsigned style) override;
+    void ShowMissingFileMessage(const std::string &fileName, const std::vector<std::string> &folders,
+                                const std::string &text, const std::string &title, unsigned style) override;
     StartResult StartProgram(const std::string &commandLine, int showState) override;
     [[noreturn]] void EndProgram() override;
 

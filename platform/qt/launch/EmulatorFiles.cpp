@@ -1,10 +1,14 @@
 #include "EmulatorFiles.h"
 
+#include "launcher/RomPath.h"
 #include "platform/PlatformServices.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,4 +97,23 @@ bool EmulatorFiles::isFolderInSearchPath(const QByteArray &fileName) const
 {
     return std::any_of(m_searchFolders.cbegin(), m_searchFolders.cend(),
                        [&fileName](const QByteArray &folder) { return isReadable(folder + '/' + fileName, S_IFDIR); });
+}
+
+bool EmulatorFiles::isFile(const QByteArray &path)
+{
+    return isReadable(path, S_IFREG);
+}
+
+std::vector<std::string> EmulatorFiles::romFolders() const
+{
+    const QByteArray ini = locateBesideEmulator(RomPathFileName);
+    std::ifstream file(ini.constData(), std::ios::binary);
+    std::optional<std::string> text;
+    if (!ini.isEmpty() && file)
+        text.emplace(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    const std::string folder = folderOf(locate(EmulatorFileName)).toStdString();
+    std::vector<std::string> folders;
+    for (const std::string &entry : RomPathFolders(text))
+        folders.push_back(entry.starts_with('/') ? entry : folder + '/' + entry);
+    return folders;
 }

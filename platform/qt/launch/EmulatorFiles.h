@@ -2,6 +2,9 @@
 
 #include <QByteArrayList>
 
+#include <string>
+#include <vector>
+
 // What M1's Linux builds are called, which m1.exe beside them overrides, and
 // the library that its Windows builds alone read.
 inline constexpr char LinuxEmulatorFileName[] = "m1";
@@ -36,6 +39,12 @@ public:
     QByteArray locateBesideEmulator(const QByteArray &fileName) const;
     // Whether one of the search folders holds a folder of that name.
     bool isFolderInSearchPath(const QByteArray &fileName) const;
+    // Whether the path names a readable regular file.
+    static bool isFile(const QByteArray &path);
+    // The folders, in full, where the emulator found looks for its archives
+    // when it has a game database: those of the m1.ini beside it, exactly so
+    // named, relative ones in its folder.
+    std::vector<std::string> romFolders() const;
 
     const QByteArrayList &searchFolders() const { return m_searchFolders; }
 

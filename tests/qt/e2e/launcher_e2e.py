@@ -7,12 +7,13 @@ launcher is. Keys go in through the display server (xdotool, wtype), and what
 the window shows comes out through Qt's accessibility bridge, the way a screen
 reader reads it. Nothing reaches into the program itself.
 
-Usage: launcher_e2e.py --corvalen PATH [--desktop-entry PATH] [--platform xcb|wayland|gnome]
+Usage: launcher_e2e.py --corvalen PATH [--desktop-entry PATH] [--named-m1 PATH] [--platform xcb|wayland|gnome]
                        [unittest arguments]
 with the caption of the launcher's window, as built, in CORVALEN_CAPTION.
 """
 
 import argparse
+import glob
 import json
 import os
 import pwd
@@ -28,6 +29,7 @@ import unittest
 import warnings
 
 CORVALEN = None
+NAMED_M1 = None  # the stand-in for the M1 with m1.xml
 DESKTOP_ENTRY = None  # the launcher's menu entry, as built
 # Starts an X server on a free display and says which, once it serves.
 START_XVFB = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "start-xvfb")
@@ -514,6 +516,25 @@ class LauncherScenario(unittest.TestCase):
         wait_for("focus on the button", lambda: has_state(launch, pyatspi.STATE_FOCUSED))
         DESKTOP.press(MAIN_TITLE, "space")
 
+    def choose_daytona_usa_and_song_entry_9_then_the_button(self):
+        """From the keyboard: game 2 in the game list, song entry 9 in the
+        song list, then the focus on Launch M1."""
+        window = self.top_level(MAIN_TITLE)
+        game = find(window, pyatspi.ROLE_COMBO_BOX)
+        songs = find(window, pyatspi.ROLE_LIST, "Song")
+        launch = find(window, pyatspi.ROLE_PUSH_BUTTON, "Launch M1")
+        DESKTOP.focus(MAIN_TITLE)
+        wait_for("focus in the game list", lambda: has_state(game, pyatspi.STATE_FOCUSED))
+
+        DESKTOP.press(MAIN_TITLE, "Down", "Down")
+        wait_for("game 2 chosen", lambda: game.name == "(2)  Daytona USA")
+        wait_for("its first song selected", lambda: self.selected_entry(songs) == "(1)  Select A Car")
+
+        DESKTOP.press(MAIN_TITLE, "Tab", *["Down"] * 8)
+        wait_for("song entry 9 selected", lambda: self.selected_entry(songs) == "(9)  Blue Blue Skies")
+        DESKTOP.press(MAIN_TITLE, "Tab")
+        wait_for("focus on the button", lambda: has_state(launch, pyatspi.STATE_FOCUSED))
+
     def selected_entry(self, list_):
         for entry in children(list_):
             if has_state(entry, pyatspi.STATE_SELECTED):
@@ -529,29 +550,35 @@ class AllFilesPresent(LauncherScenario):
         self.assertEqual(DESKTOP.size(MAIN_TITLE), (178, 276))
 
         game = find(window, pyatspi.ROLE_COMBO_BOX)
-        songs = find(window, pyatspi.ROLE_LIST, "Song")
-        launch = find(window, pyatspi.ROLE_PUSH_BUTTON, "Launch M1")
         self.assertEqual([r.getTarget(0).name for r in game.getRelationSet()
                           if r.getRelationType() == pyatspi.RELATION_LABELLED_BY], ["Select the game..."])
         self.assertEqual(game.name, "(0)  Virtua Racing")
-        DESKTOP.focus(MAIN_TITLE)
-        wait_for("focus in the game list", lambda: has_state(game, pyatspi.STATE_FOCUSED))
-
-        DESKTOP.press(MAIN_TITLE, "Down", "Down")
-        wait_for("game 2 chosen", lambda: game.name == "(2)  Daytona USA")
-        wait_for("its first song selected", lambda: self.selected_entry(songs) == "(1)  Select A Car")
-
-        DESKTOP.press(MAIN_TITLE, "Tab", *["Down"] * 8)
-        wait_for("song entry 9 selected", lambda: self.selected_entry(songs) == "(9)  Blue Blue Skies")
+        self.choose_daytona_usa_and_song_entry_9_then_the_button()
 
         self.assertFalse(os.path.exists(self.record), "M1 started before the button was pressed")
-        DESKTOP.press(MAIN_TITLE, "Tab")
-        wait_for("focus on the button", lambda: has_state(launch, pyatspi.STATE_FOCUSED))
         DESKTOP.press(MAIN_TITLE, "space")
         wait_for("M1 to be started", lambda: os.path.exists(self.record))
         with open(self.record) as record:
             self.assertEqual(record.read().splitlines(), ["2", "9", self.folder])
         self.assertIsNone(self.launcher.poll(), "the launcher must keep running after a launch")
+
+
+class NamedM1(LauncherScenario):
+    """The M1 with its game database: m1, m1.xml and roms/ in its folder."""
+
+    def test_daytona_usa_and_song_entry_9_run_m1_daytona_9_in_its_folder(self):
+        self.folder = tempfile.mkdtemp(prefix="launch-", dir=FOLDER)
+        shutil.copy(NAMED_M1, os.path.join(self.folder, "m1"))
+        os.mkdir(os.path.join(self.folder, "roms"))
+        for name in ("m1.xml", "roms/vr.zip", "roms/vf.zip", "roms/daytona.zip", "roms/vcop.zip"):
+            self.write(os.path.join(self.folder, name), "")
+        self.start_launcher(self.folder)
+        self.choose_daytona_usa_and_song_entry_9_then_the_button()
+        DESKTOP.press(MAIN_TITLE, "space")
+        record = wait_for("M1 to be started",
+                          lambda: next(iter(glob.glob(os.path.join(self.folder, "m1-record-*.txt"))), None))
+        self.assertEqual(read_file(record).splitlines(),
+                         ["args: daytona 9", "cwd: " + os.path.realpath(self.folder), "said: Starting song #9"])
 
 
 class ArchiveMissing(LauncherScenario):
@@ -751,8 +778,8 @@ class EmulatorMissing(LauncherScenario):
         # The message as it must read, then where the files go.
         message, advice = self.message_text(box).split("\n", 1)
         self.assertEqual(message, "M1.exe not found")
-        self.assertTrue(advice.startswith("Put M1 (m1, a Linux build, or m1.exe and libz.dll, a Windows one) and the "
-                                          "four game archives together in "), advice)
+        self.assertTrue(advice.startswith("Put M1 (m1, a Linux build, or m1.exe, a Windows one) with its m1.xml and "
+                                          "roms folder in "), advice)
         self.assertIsNone(DESKTOP.window(MAIN_TITLE))
         self.assertEqual([window.name for window in children(self.application)], ["Missing essential file"])
 
@@ -862,10 +889,12 @@ if __name__ == "__main__":
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--corvalen", required=True)
     parser.add_argument("--desktop-entry")
+    parser.add_argument("--named-m1")
     parser.add_argument("--platform", choices=("xcb", "wayland", "gnome"), default="xcb")
     options, rest = parser.parse_known_args()
     CORVALEN = os.path.abspath(options.corvalen)
     DESKTOP_ENTRY = options.desktop_entry and os.path.abspath(options.desktop_entry)
+    NAMED_M1 = options.named_m1 and os.path.abspath(options.named_m1)
     SESSION = {"xcb": XSession, "wayland": WaylandSession, "gnome": MutterSession}[options.platform]
     if SESSION.unprivileged and os.geteuid() == 0:
         # The compositor refuses to run as root, and a session bus lets in its

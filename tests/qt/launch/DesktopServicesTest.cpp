@@ -126,11 +126,11 @@ class MissingFileMessage : public ::testing::Test
 {
 protected:
     SeenBox showAndDismiss(const std::string &fileName, const std::string &text, const std::string &title,
-                           unsigned style)
+                           unsigned style, const std::vector<std::string> &folders = {})
     {
         DesktopServices services({QFile::encodeName(m_program.path()), QFile::encodeName(m_working.path())},
                                  TerminalChoice({}, lookUpProgram));
-        return ::showAndDismiss([&] { services.ShowMissingFileMessage(fileName, text, title, style); });
+        return ::showAndDismiss([&] { services.ShowMissingFileMessage(fileName, folders, text, title, style); });
     }
 
     QTemporaryDir m_program;
@@ -144,9 +144,10 @@ TEST_F(MissingFileMessage, ForTheEmulatorSaysWhereTheFilesGoAndWhereItLooked)
     EXPECT_EQ(seen.text, "M1.exe not found");
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
     EXPECT_EQ(seen.informativeText,
-              "Put M1 (m1, a Linux build, or m1.exe and libz.dll, a Windows one) and the four game archives together in "
+              "Put M1 (m1, a Linux build, or m1.exe, a Windows one) with its m1.xml and roms folder in "
                   + QFile::decodeName(EmulatorFiles::userDataFolder())
-                  + " (or make that a link to the folder that holds them), then start Corvalen again.\n\n"
+                  + " (or make that a link to M1's folder), then start Corvalen again. An older M1, without m1.xml,"
+                    " has libz.dll and the four game archives beside it instead.\n\n"
                     "The launcher looked for m1.exe and m1 in:\n   "
                   + m_program.path() + "\n   " + m_working.path());
 }
@@ -188,6 +189,16 @@ INSTANTIATE_TEST_SUITE_P(DesktopServices, BesideEmulator,
                            "The sound ROMs for Virtua Cop were not found.", "Missing ROM file",
                            MbOk | MbIconInformation}),
     [](const auto &info) { return info.param.name; });
+
+// An archive of the M1 with m1.xml: the folders where it looks, in full,
+// one to a line; a name that is not UTF-8 shows escaped.
+TEST_F(MissingFileMessage, ForANamedM1ListsTheFoldersWhereItLooks)
+{
+    const SeenBox seen = showAndDismiss("vcop.zip", "The sound ROMs for Virtua Cop were not found.", "Missing ROM file",
+                                        MbOk | MbIconInformation, {"/m1/roms", "/srv/M\xfasica"});
+    EXPECT_EQ(seen.informativeText, "Put vcop.zip in one of these folders, where M1 looks for it, then start Corvalen"
+                                    " again:\n   /m1/roms\n   /srv/M\\xfasica");
+}
 
 // --- Program start ----------------------------------------------------------------
 
@@ -259,6 +270,70 @@ INSTANTIATE_TEST_SUITE_P(DesktopServices, Arguments,
         ArgumentsCase{"LastSong", "m1.exe 3 127", {"3", "127"}}),
     [](const auto &info) { return info.param.name; });
 
+// --- The M1 with m1.xml ------------------------------------------------------------
+
+// M1's folder, "m1", with the stand-in for the M1 with m1.xml in it as m1,
+// its m1.xml, and an m1.ini and archives as a case puts them; "@" in m1.ini
+// stands for the test's folder, where the folders and archives of a case lie.
+struct RomFolderCase
+{
+    const char *name;
+    const char *iniName;  // empty: no m1.ini
+    QByteArray ini;
+    QStringList archives;
+    QStringList folders;  // the ROM folders in full, below the test's folder
+    bool found;           // whether vr.zip is found there, by the launcher as by M1
+};
+
+class RomFolders : public StartFixture, public ::testing::WithParamInterface<RomFolderCase>
+{
+};
+
+TEST_P(RomFolders, AreThoseOfM1IniBesideM1InItsFolderAndM1FindsTheArchiveThere)
+{
+    const RomFolderCase &c = GetParam();
+    const QString root = m_root.path();
+    ASSERT_EQ(::unlink((m_folder + "/m1.exe").constData()), 0);
+    std::filesystem::copy_file(NAMED_M1_STANDIN, (m_folder + "/m1").toStdString());
+    ASSERT_TRUE(writeFile(QFile::decodeName(m_folder + "/m1.xml")));
+    if (*c.iniName) {
+        ASSERT_TRUE(writeFile(QFile::decodeName(m_folder + '/' + c.iniName), QByteArray(c.ini).replace('@', root.toUtf8())));
+    }
+    for (const QString &archive : c.archives) {
+        ASSERT_TRUE(QDir(root).mkpath(QFileInfo(archive).path()));
+        ASSERT_TRUE(writeFile(root + '/' + archive));
+    }
+    DesktopServices launching = services();
+
+    std::vector<std::string> expected;
+    for (const QString &folder : c.folders)
+        expected.push_back((root + '/' + folder).toStdString());
+    const std::vector<std::string> folders = launching.RomFolders();
+    EXPECT_EQ(folders, expected);
+    OfStruct buffer;
+    EXPECT_EQ(std::ranges::any_of(folders, [&](const std::string &folder) {
+                  return launching.ProbeFile(folder + "/vr.zip", buffer, OfExist) >= 0;
+              }),
+              c.found);
+    ASSERT_TRUE(launching.StartProgram("m1.exe vr 1", SwShowNormal).started);
+    const std::optional<EmulatorRecord> record = m_records->next();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->said, c.found ? "Starting song #1" : "ROMs are missing");
+}
+
+INSTANTIATE_TEST_SUITE_P(DesktopServices, RomFolders,
+    ::testing::Values(
+        RomFolderCase{"NoM1Ini", "", {}, {"launcher/roms/vr.zip"}, {"launcher/roms"}, true},
+        RomFolderCase{"RelativeFolder", "m1.ini", "[ROMPATH]\nsound\n", {"launcher/sound/vr.zip"}, {"launcher/sound"},
+                      true},
+        RomFolderCase{"AbsoluteFolder", "m1.ini", "[ROMPATH]\n@/archives\n", {"archives/vr.zip"}, {"archives"}, true},
+        RomFolderCase{"TwoFoldersInOrder", "m1.ini", "[ROMPATH]\nroms\n@/archives\n", {"archives/vr.zip"},
+                      {"launcher/roms", "archives"}, true},
+        RomFolderCase{"M1IniInOtherLetterCaseIsNotM1s", "M1.INI", "[ROMPATH]\nsound\n", {"launcher/sound/vr.zip"},
+                      {"launcher/roms"}, false},
+        RomFolderCase{"ArchiveInOtherLetterCase", "", {}, {"launcher/roms/VR.ZIP"}, {"launcher/roms"}, false}),
+    [](const auto &info) { return info.param.name; });
+
 // As unzip leaves the names of a Windows archive: the folder is found, and
 // M1 runs in it, its name as the file system holds it all the way.
 TEST_F(StartFixture, AFolderWhoseNameIsNotUtf8WorksFromTheSearchToTheStart)
@@ -297,12 +372,12 @@ TEST_P(StartFailure, SaysWhatHappenedAndStartsNothing)
 INSTANTIATE_TEST_SUITE_P(DesktopServices, StartFailure,
     ::testing::Values(
         FailureCase{"EmulatorGone", [](const QByteArray &) {},
-                    "Put the M1 emulator back as m1.exe (or m1, a Linux build) in the folder that holds the game archives,"
-                    " then press Launch M1 again.\r\rm1.exe was not found. The launcher looked for it in:\r   "},
+                    "Put the M1 emulator back as m1.exe (or m1, a Linux build) in its own folder, then press Launch M1"
+                    " again.\r\rm1.exe was not found. The launcher looked for it in:\r   "},
         FailureCase{"EmulatorIsAFolder",
                     [](const QByteArray &folder) { ASSERT_EQ(::mkdir((folder + "/m1.exe").constData(), 0700), 0); },
-                    "Put the M1 emulator back as m1.exe (or m1, a Linux build) in the folder that holds the game archives,"
-                    " then press Launch M1 again.\r\rm1.exe is a folder, not a program. The launcher looked for it "
+                    "Put the M1 emulator back as m1.exe (or m1, a Linux build) in its own folder, then press Launch M1"
+                    " again.\r\rm1.exe is a folder, not a program. The launcher looked for it "
                     "in:\r   "}),
     [](const auto &info) { return info.param.name; });
 
