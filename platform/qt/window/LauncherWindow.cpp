@@ -32,10 +32,10 @@ PushButtonControl *makeStartButton(QWidget *parent)
 {
     auto *button = new PushButtonControl(QString::fromLatin1(WindowLayout::StartCaption), parent);
     button->setFont(makeFont(WindowLayout::ButtonFont));
-    // Not the default button, so Enter in a list launches nothing; but Enter
-    // on the button itself presses it, as Space does and as on Windows. Only
-    // a dialog passes Enter on to a button that lacks the focus.
-    button->setDefault(false);
+    // Not the default button, which no button is unless made so, so Enter in
+    // a list launches nothing; but Enter on the button itself presses it, as
+    // Space does and as on Windows. Only a dialog passes Enter on to a button
+    // that lacks the focus.
     button->setAutoDefault(true);
     return button;
 }
