@@ -62,6 +62,7 @@ std::string commandLine(const std::string &command)
 // along, and Arch's runs 32-bit programs itself (WoW64), out of multilib:
 // there Wine has no part to check.
 SystemAdvice::SystemAdvice(const QStringList &osReleaseFiles, QByteArray wineLoader32)
+    : m_wineLoader32(std::move(wineLoader32))
 {
     static const Commands Apt{"sudo apt install",
                               {"sudo dpkg --add-architecture i386", "sudo apt update",
@@ -79,8 +80,6 @@ SystemAdvice::SystemAdvice(const QStringList &osReleaseFiles, QByteArray wineLoa
         if (const auto family = families.constFind(id); family != families.cend()) {
             m_install = family->install;
             m_installWine32 = family->installWine32;
-            if (!m_installWine32.empty())
-                m_wineLoader32 = std::move(wineLoader32);
             return;
         }
     }
@@ -99,7 +98,7 @@ std::string SystemAdvice::installWine(ExecutableKind kind) const
 // such as one built by its makers, runs 32-bit programs in its own way.
 std::string SystemAdvice::installMissingWinePart(ExecutableKind kind, const QByteArray &wine) const
 {
-    if (kind != ExecutableKind::WindowsX86 || m_wineLoader32.isEmpty()
+    if (kind != ExecutableKind::WindowsX86 || m_installWine32.empty()
         || ::access(m_wineLoader32.constData(), X_OK) == 0)
         return {};
     QFile script(QFile::decodeName(wine));

@@ -49,7 +49,7 @@ private:
     // The commands that install Wine with its 32-bit part, where that takes
     // more than its package.
     std::vector<std::string> m_installWine32;
-    // What runs a 32-bit program, where the system's wine looks for it as a
-    // part of its own; empty elsewhere.
+    // What runs a 32-bit program where the system's wine looks for it as a
+    // part of its own: where Wine's 32-bit part takes commands of its own.
     QByteArray m_wineLoader32;
 };

@@ -110,11 +110,9 @@ QByteArrayList shellWords(const QByteArray &command)
     // Each word ends with a NUL, which no word holds. Read to its end rather
     // than told by the exit status, which a launcher started with SIGCHLD
     // ignored never learns.
-    QByteArray words;
-    char block[4096];
-    for (ssize_t got; (got = TEMP_FAILURE_RETRY(::read(channel[0], block, sizeof block))) > 0;)
-        words.append(block, got);
-    ::close(channel[0]);
+    QFile pipe;
+    QByteArray words = pipe.open(channel[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) ? pipe.readAll()
+                                                                                                : QByteArray();
     if (child > 0)
         TEMP_FAILURE_RETRY(::waitpid(child, nullptr, 0));
     if (!words.endsWith('\0'))

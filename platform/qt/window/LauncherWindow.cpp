@@ -32,10 +32,10 @@ PushButtonControl *makeStartButton(QWidget *parent)
 {
     auto *button = new PushButtonControl(QString::fromLatin1(WindowLayout::StartCaption), parent);
     button->setFont(makeFont(WindowLayout::ButtonFont));
-    // Not the default button, so Enter in a list launches nothing; but Enter
-    // on the button itself presses it, as Space does and as on Windows. Only
-    // a dialog passes Enter on to a button that lacks the focus.
-    button->setDefault(false);
+    // Not the default button, which no button is unless made so, so Enter in
+    // a list launches nothing; but Enter on the button itself presses it, as
+    // Space does and as on Windows. Only a dialog passes Enter on to a button
+    // that lacks the focus.
     button->setAutoDefault(true);
     return button;
 }
@@ -90,10 +90,12 @@ LauncherWindow::LauncherWindow(PlatformServices &platform, QWidget *parent)
     m_comboGame->setFocus();
 
     setWindowTitle(QString::fromLatin1(WindowLayout::Caption));
-    // The 128 and 256 pixel pictures follow once the window is up (showEvent):
-    // drawing them and handing them to the display server first would delay
-    // the window by a tenth, and desktops draw a window icon at 64 at most.
+    // The 128 and 256 pixel pictures follow once the event loop runs, which
+    // the program enters only after showing the window: drawing them and
+    // handing them to the display server first would delay the window by a
+    // tenth, and desktops draw a window icon at 64 at most.
     setWindowIcon(waveformIcon(DrawnWindowIconLargest));
+    QTimer::singleShot(0, this, [this] { setWindowIcon(waveformIcon()); });
     // Message boxes have no owner window; this gives them the launcher's
     // icon, and its large pictures once the window has them.
     QApplication::setWindowIcon(windowIcon());
@@ -103,14 +105,4 @@ LauncherWindow::LauncherWindow(PlatformServices &platform, QWidget *parent)
 
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
-}
-
-void LauncherWindow::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_largeIconsPending) {
-        m_largeIconsPending = false;
-        // A zero timer fires once show() has mapped the window.
-        QTimer::singleShot(0, this, [this] { setWindowIcon(waveformIcon()); });
-    }
 }

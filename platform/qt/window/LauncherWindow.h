@@ -20,9 +20,6 @@ public:
     // Runs the start-up handler; call it once, before the window is shown.
     void load() { m_form.Form_Load(); }
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     // Declared in the order in which the window creates its controls; the
     // labels follow.
@@ -31,5 +28,4 @@ private:
     ComboBoxList *m_comboGame;
 
     Form1 m_form;
-    bool m_largeIconsPending = true;
 };

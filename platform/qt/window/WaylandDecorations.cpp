@@ -65,26 +65,15 @@ int connectToCompositor()
 }
 
 // Reads and handles what the compositor sends until it has answered or the
-// time is up.
+// time is up. wl_display_dispatch waits for something to read without a time
+// limit, so it is called only once there is.
 void awaitAnswer(wl_display *display, const Answer &answer)
 {
     const QDeadlineTimer deadline(AnswerTimeMs);
     pollfd socket{wl_display_get_fd(display), POLLIN, 0};
-    while (!answer.complete) {
-        while (wl_display_prepare_read(display) != 0) {
-            if (wl_display_dispatch_pending(display) < 0)
-                return;
-        }
-        int ready = 0;
-        if (!answer.complete && wl_display_flush(display) >= 0 && !deadline.hasExpired())
-            ready = ::poll(&socket, 1, int(deadline.remainingTime()));
-        if (ready <= 0) {
-            wl_display_cancel_read(display);
-            if (ready < 0 && errno == EINTR)
-                continue;
-            return;
-        }
-        if (wl_display_read_events(display) < 0 || wl_display_dispatch_pending(display) < 0)
+    while (!answer.complete && !deadline.hasExpired() && wl_display_flush(display) >= 0) {
+        const int ready = ::poll(&socket, 1, int(deadline.remainingTime()));
+        if (ready == 0 || (ready < 0 && errno != EINTR) || (ready > 0 && wl_display_dispatch(display) < 0))
             return;
     }
 }
