@@ -13,7 +13,10 @@ version=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/package-files.sh"
-command -v makepkg > /dev/null || skip "no makepkg: Debian's makepkg package brings it"
+# makepkg looks for pacman even when it is told not to check dependencies.
+for tool in makepkg pacman; do
+    command -v "$tool" > /dev/null || skip "no $tool: Debian's makepkg and pacman-package-manager packages bring them"
+done
 
 tree=$work/tree
 snapshot "$source" "$tree"

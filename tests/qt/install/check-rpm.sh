@@ -24,7 +24,7 @@ spec=$source/packaging/rpm/corvalen.spec
 snapshot "$source" "$work/corvalen-$version"
 tar -czf "$work/corvalen-$version.tar.gz" -C "$work" "corvalen-$version"
 # Debian's rpmbuild has neither Fedora's build dependencies nor its macros.
-rpmbuild -bb --nodeps --load "$here/fedora-cmake.macros" \
+rpmbuild -bb --nodeps --load "$here/fedora.macros" \
     --define "_topdir $work/rpmbuild" --define "_sourcedir $work" \
     "$spec" > "$work/rpmbuild.log" 2>&1 || { cat "$work/rpmbuild.log"; fail "rpmbuild"; }
 package=$(find "$work/rpmbuild/RPMS" -name "corvalen-$version-*.rpm")
