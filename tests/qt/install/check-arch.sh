@@ -13,9 +13,11 @@ version=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/package-files.sh"
-# makepkg looks for pacman even when it is told not to check dependencies.
-for tool in makepkg pacman; do
-    command -v "$tool" > /dev/null || skip "no $tool: Debian's makepkg and pacman-package-manager packages bring them"
+# makepkg looks for pacman even when it is told not to check dependencies,
+# and packs with bsdtar.
+for tool in makepkg pacman bsdtar; do
+    command -v "$tool" > /dev/null \
+        || skip "no $tool: Debian's makepkg, pacman-package-manager and libarchive-tools packages bring them"
 done
 
 tree=$work/tree

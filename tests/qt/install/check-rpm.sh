@@ -42,9 +42,10 @@ errors=$(grep -E '\bE: ' <<< "$report" | grep -vE ' E: (no-signature|no-packager
 [ -z "$errors" ] || fail "rpmlint: $errors"
 echo "$report"
 
-# What an installation holds, and no more.
-same_files "$build" <(rpm -qp --queryformat '[%{FILEMODES:perms} %{FILENAMES}\n]' "$package" | sed -n 's/^[^d][^ ]* //p') \
-    "the RPM"
+# What an installation holds, and no more, besides the links from the
+# program's build id to it that rpmbuild adds, as Fedora's does.
+same_files "$build" <(rpm -qp --queryformat '[%{FILEMODES:perms} %{FILENAMES}\n]' "$package" \
+    | sed -n 's/^[^d][^ ]* //p' | grep -v '^/usr/lib/\.build-id/') "the RPM"
 
 # Installed into a root of its own, as rpm checks it, and removed from it:
 # only the database and folders that other packages own stay.
