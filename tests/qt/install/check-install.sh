@@ -14,6 +14,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 DESTDIR=$root cmake --install "$build" --prefix /usr > /dev/null
 [ -x "$prefix/bin/corvalen" ] || fail "bin/corvalen is not installed"
+# The system's loader finds the system's Qt: the program needs no search path of its own.
+runpath=$(readelf --dynamic "$prefix/bin/corvalen" | grep -E '\((RPATH|RUNPATH)\)' || true)
+[ -z "$runpath" ] || fail "bin/corvalen has a library search path: $runpath"
 
 # The licence as it is, where most systems keep licences; nothing of Debian's.
 licence=$(dirname "$0")/../../../LICENSE

@@ -10,7 +10,7 @@ source=$1
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/package-files.sh"
 
 # A shared compiler cache could hand the second build the first one's objects
 # and hide a difference.
@@ -20,9 +20,8 @@ umask 022
 # One snapshot of the sources, uncommitted changes included, in both folders.
 first=$work/first
 second=$work/a-second-folder/with-a-longer-name
-mkdir -p "$first" "$second"
-git -C "$source" ls-files -z --cached --others --exclude-standard \
-    | (cd "$source" && tar --null -T - -cf -) | tar -xf - -C "$first"
+snapshot "$source" "$first"
+mkdir -p "$second"
 cp -a "$first/." "$second"
 
 build() {
