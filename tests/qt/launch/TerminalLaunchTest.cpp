@@ -285,9 +285,13 @@ TEST_F(LaunchFixture, ManyLaunchesLeaveNoZombieNoDescriptorNoMarkerAndLittleMemo
     const int descriptors = openDescriptors();
     const std::size_t heap = heapInUse();
 
-    for (int i = 20; i < 200; ++i)
+    // One after another, as a user presses the button: each launch holds an
+    // inotify instance while its terminal may write, and a root that ran 180
+    // at once would take the instances of every other test of the same user.
+    for (int i = 20; i < 200; ++i) {
         ASSERT_EQ(start(), "") << i;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_records->count() == 200; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_records->count() == i + 1; }, 20000)) << i;
+    }
     EXPECT_TRUE(allChildrenReaped()) << childStates().constData();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(openDescriptors(), descriptors);
