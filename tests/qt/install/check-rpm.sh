@@ -51,7 +51,7 @@ same_files "$build" <(rpm -qp --queryformat '[%{FILEMODES:perms} %{FILENAMES}\n]
 # only the database and folders that other packages own stay.
 root=$work/root
 rpm --root "$root" --nodeps --install "$package"
-report=$(rpm --root "$root" --verify corvalen 2>&1) || fail "rpm --verify: $report"
+report=$(rpm --root "$root" --verify --nodeps corvalen 2>&1) || fail "rpm --verify: $report"
 rpm --root "$root" --nodeps --erase corvalen
 database=$(rpm --root "$root" --eval '%{_dbpath}')
 left=$(cd "$root" && find . ! -path ".$database*" \( ! -type d -o -iname '*corvalen*' \))
