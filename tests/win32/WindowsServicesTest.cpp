@@ -3,6 +3,7 @@
 #include "TestFolder.h"
 #include "launcher/Form1.h"
 #include "platform/win32/LauncherWindow.h"
+#include "platform/win32/ShownPath.h"
 #include "platform/win32/TextConversion.h"
 #include "platform/win32/WindowsServices.h"
 
@@ -808,9 +809,12 @@ TEST_P(MissingFileBox, LeadsWithTheMessageAndNamesWhereTheFileGoes)
     ASSERT_EQ(seen.texts.size(), 2u);
     EXPECT_EQ(seen.texts[0], toWide(c.message));
     const std::wstring &advice = seen.texts[1];
-    EXPECT_NE(advice.find(L"\n   " + TestFolder::programFolder().wstring() + L"\n"), std::wstring::npos) << fromWide(advice);
+    // Each path as the box shows any, however long the test's folders are
+    // on this system (the ShownText tables say how).
+    EXPECT_NE(advice.find(L"\n   " + shownPath(TestFolder::programFolder().wstring()) + L"\n"), std::wstring::npos)
+        << fromWide(advice);
     if (c.emulator == Emulator::InTheWorkingDirectory) {
-        EXPECT_NE(advice.find(L"\n   " + emulator.wstring() + L"\n"), std::wstring::npos) << fromWide(advice);
+        EXPECT_NE(advice.find(L"\n   " + shownPath(emulator.wstring()) + L"\n"), std::wstring::npos) << fromWide(advice);
     }
     if (c.emulator != Emulator::Nowhere) {
         EXPECT_EQ(advice.find(L"Put " + toWide(c.file) + L" beside "), 0u) << fromWide(advice);
