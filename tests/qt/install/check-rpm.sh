@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the RPM from packaging/rpm/corvalen.spec as Fedora's and openSUSE's
 # build services do, from a source archive of the tree, with Debian's rpmbuild
-# and Fedora's CMake macros, its %check included; then checks that the spec
+# and Fedora's CMake macros, its %check included; then checks that the RPM spec
 # and its changelog carry the project's version, that rpmlint finds no error
 # in either, that the package holds what an installation holds, and that it
 # installs into a root of its own and leaves nothing there once removed.
@@ -18,7 +18,7 @@ trap 'rm -rf "$work"' EXIT
 for tool in rpmbuild rpmlint; do
     command -v "$tool" > /dev/null || skip "no $tool: Debian's rpm and rpmlint packages bring them"
 done
-spec=$source/packaging/rpm/corvalen.spec
+specfile=$source/packaging/rpm/corvalen.spec
 
 # The archive that git archive --prefix makes, of the tree as it is now.
 snapshot "$source" "$work/corvalen-$version"
@@ -26,7 +26,7 @@ tar -czf "$work/corvalen-$version.tar.gz" -C "$work" "corvalen-$version"
 # Debian's rpmbuild has neither Fedora's build dependencies nor its macros.
 rpmbuild -bb --nodeps --load "$here/fedora.macros" \
     --define "_topdir $work/rpmbuild" --define "_sourcedir $work" \
-    "$spec" > "$work/rpmbuild.log" 2>&1 || { cat "$work/rpmbuild.log"; fail "rpmbuild"; }
+    "$specfile" > "$work/rpmbuild.log" 2>&1 || { cat "$work/rpmbuild.log"; fail "rpmbuild"; }
 package=$(find "$work/rpmbuild/RPMS" -name "corvalen-$version-*.rpm")
 [ -n "$package" ] || fail "no corvalen-$version RPM made: $(find "$work/rpmbuild/RPMS" -type f)"
 
@@ -37,7 +37,7 @@ latest=$(rpm -qp --changelog "$package" | head -n 1)
 
 # No error in either. Debian's rpmlint also wants what Fedora's does not ask
 # for: a signature, a Packager and a Group.
-report=$(rpmlint "$spec" "$package" 2>&1) || true
+report=$(rpmlint "$specfile" "$package" 2>&1) || true
 errors=$(grep -E '\bE: ' <<< "$report" | grep -vE ' E: (no-signature|no-packager-tag|no-group-tag|non-standard-group)\b' || true)
 [ -z "$errors" ] || fail "rpmlint: $errors"
 echo "$report"
