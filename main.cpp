@@ -5,8 +5,7 @@
 
 int main(int argc, char *argv[])
 {
-    // Read before the application starts its threads, as TERMINAL is read
-    // in a child process.
+    // The session's choice of terminal, as it was when the launcher started.
     TerminalChoice terminals(TerminalEnvironment::ofThisProcess(), lookUpProgram);
     LauncherApplication app(argc, argv);
     // Ended by a signal, the launcher first ends its launches, which removes

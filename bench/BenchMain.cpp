@@ -376,7 +376,7 @@ int main(int argc, char *argv[])
         }
     }
 
-    // Read, as the launcher reads it, before the application starts its threads.
+    // Read as the launcher reads it, before its application exists.
     ::setenv("TERMINAL", QFile::encodeName(folder + "/terminal").constData(), 1);
     TerminalEnvironment environment = TerminalEnvironment::ofThisProcess();
     QApplication app(argc, argv);

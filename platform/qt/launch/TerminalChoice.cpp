@@ -6,17 +6,13 @@
 
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <climits>
-#include <cstring>
-#include <filesystem>
 #include <map>
 
-#include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <wordexp.h>
 
@@ -84,51 +80,28 @@ std::string cannotOpenWindow(const QByteArrayList &names, Display lacked)
 }
 
 // The words of a command as a shell reads them, without running anything:
-// none when it cannot be read so, or would run a command of its own. Read in
-// a child, as a shell would read it, so that what the command assigns
-// (${NAME=value}) is the child's own and what it reports (${NAME?message})
-// reaches no one: nothing of this process changes.
+// none when it cannot be read so, or would run a command of its own. wordexp
+// would also perform an assignment in it (${NAME=value}) in this process's
+// environment, and write an error it reports (${NAME?message}) to this
+// process's error output: a command that asks for either is not read.
 QByteArrayList shellWords(const QByteArray &command)
 {
-    int channel[2];
-    if (::pipe2(channel, O_CLOEXEC) != 0)
-        return {};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        // What it reports fails it, as it would fail a shell, which
-        // wordexp does not.
-        const int reported = ::memfd_create("corvalen-terminal-words", 0);
-        wordexp_t expanded {};
-        bool read = reported >= 0 && ::dup2(reported, STDERR_FILENO) == STDERR_FILENO
-                 && ::wordexp(command.constData(), &expanded, WRDE_NOCMD) == 0
-                 && ::lseek(STDERR_FILENO, 0, SEEK_END) == 0;
-        for (size_t i = 0; read && i < expanded.we_wordc; ++i)
-            read = ::write(channel[1], expanded.we_wordv[i], std::strlen(expanded.we_wordv[i]) + 1) > 0;
-        ::_exit(read ? 0 : 1);
-    }
-    ::close(channel[1]);
-    // Each word ends with a NUL, which no word holds. Read to its end rather
-    // than told by the exit status, which a launcher started with SIGCHLD
-    // ignored never learns.
-    QFile pipe;
-    QByteArray words = pipe.open(channel[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) ? pipe.readAll()
-                                                                                                : QByteArray();
-    if (child > 0)
-        TEMP_FAILURE_RETRY(::waitpid(child, nullptr, 0));
-    if (!words.endsWith('\0'))
-        return {};
-    words.chop(1);
-    return words.split('\0');
+    static const QRegularExpression assignsOrReports(QStringLiteral("\\$\\{[^}]*[=?]"));
+    wordexp_t expanded {};
+    const bool read = !QString::fromUtf8(command).contains(assignsOrReports)
+                   && ::wordexp(command.constData(), &expanded, WRDE_NOCMD) == 0;
+    QByteArrayList words;
+    for (size_t i = 0; read && i < expanded.we_wordc; ++i)
+        words << expanded.we_wordv[i];
+    // What it took when it ran out of memory goes too.
+    ::wordfree(&expanded);
+    return words;
 }
 
 } // namespace
 
 TerminalEnvironment TerminalEnvironment::ofThisProcess()
 {
-    std::error_code error;
-    const auto threads = std::distance(std::filesystem::directory_iterator("/proc/self/task", error), {});
-    if (threads > 1)
-        qFatal("TERMINAL is read before any thread starts, and %d threads are running", int(threads));
     const QByteArray terminal = qgetenv("TERMINAL");
     return {terminal, terminal.isEmpty() ? QByteArrayList{} : shellWords(terminal), qgetenv("XDG_CURRENT_DESKTOP"),
             qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY")};

@@ -16,10 +16,10 @@ struct TerminalEnvironment
     QByteArray waylandDisplay{};  // WAYLAND_DISPLAY
     QByteArray display{};         // DISPLAY
 
-    // As this process has them. TERMINAL is read as a shell reads it, in a
-    // child process, which is safe only while no other thread could hold a
-    // lock as it is forked: read them in main, before the application starts
-    // its threads. With more than one running, this stops the program.
+    // As this process has them, TERMINAL read as a shell reads it, without
+    // running anything and without changing anything of this process: one
+    // that would run a command, assign a variable or report an error has no
+    // words. Read once, in main, as the launcher starts.
     static TerminalEnvironment ofThisProcess();
 };
 

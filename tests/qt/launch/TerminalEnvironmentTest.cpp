@@ -1,14 +1,8 @@
-// TERMINAL read as the launcher reads it, in main, in a program that, like
-// the launcher's main at that point, runs no thread but its own: this one has
-// no QApplication.
 #include "platform/qt/launch/TerminalChoice.h"
 
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
-
-#include <future>
-#include <thread>
 
 namespace {
 
@@ -48,23 +42,14 @@ INSTANTIATE_TEST_SUITE_P(TerminalEnvironment, TerminalWords,
                   {"kitty", "--single-instance", "-o", "font_size=14"}},
         WordsCase{"QuotedPath", "'/opt/my term/kitty'", {"/opt/my term/kitty"}},
         WordsCase{"ThatWouldRunACommand", "kitty $(touch pwned)", {}},
-        WordsCase{"ThatAssignsAVariableAssignsItsOwn", "kitty ${WINEPREFIX=/tmp/other} $WINEPREFIX",
-                  {"kitty", "/tmp/other", "/tmp/other"}},
-        WordsCase{"ThatAssignsAVariableOnlyIfUnsetAssignsItsOwn", "kitty ${LD_LIBRARY_PATH:=/tmp/other}",
-                  {"kitty", "/tmp/other"}},
+        WordsCase{"WithVariablesAndAHome", "${HOME}/bin/kitty -o font=${CORVALEN_UNSET:-Mono} ~",
+                  {qgetenv("HOME") + "/bin/kitty", "-o", "font=Mono", qgetenv("HOME")}},
+        WordsCase{"ThatAssignsAVariable", "kitty ${WINEPREFIX=/tmp/other} $WINEPREFIX", {}},
+        WordsCase{"ThatAssignsAVariableOnlyIfUnset", "kitty ${LD_LIBRARY_PATH:=/tmp/other}", {}},
+        WordsCase{"ThatAssignsAVariableInADefault", "kitty ${CORVALEN_UNSET:-${WINEPREFIX=/tmp/other}}", {}},
         WordsCase{"ThatReportsAnError", "kitty ${CORVALEN_UNSET?message}", {}},
+        WordsCase{"ThatReportsAnErrorIfUnsetOrEmpty", "kitty ${CORVALEN_UNSET:?}", {}},
         WordsCase{"WithAnUnendedQuote", "kitty 'oops", {}}),
     [](const auto &info) { return info.param.name; });
-
-TEST(TerminalEnvironmentDeathTest, ReadWithAThreadRunningStopsTheProgram)
-{
-    EXPECT_DEATH(
-        {
-            std::promise<void> never;
-            const std::thread waiting([ended = never.get_future()] { ended.wait(); });
-            TerminalEnvironment::ofThisProcess();
-        },
-        "TERMINAL is read before any thread starts, and 2 threads are running");
-}
 
 } // namespace
