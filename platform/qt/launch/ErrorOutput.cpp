@@ -23,25 +23,22 @@ QByteArray pathOf(int descriptor)
 ErrorOutput::ErrorOutput(QObject *parent)
     : QObject(parent)
 {
-    // Opened again by name, so that the terminal's description is one of its
-    // own, and is counted by inotify and by the kernel's leases as one that
-    // may write to it, which the one memfd_create returns is not.
+    // Opened again by name, as the terminal opens it: the description that
+    // memfd_create returns is not counted as one that may write to it.
     const int made = ::memfd_create("corvalen-terminal-errors", MFD_CLOEXEC);
     m_notify = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    if (made >= 0 && m_notify >= 0) {
+    if (made >= 0 && m_notify >= 0)
         m_file = ::open(pathOf(made).constData(), O_RDWR | O_CLOEXEC);
-        m_forTerminal = m_file < 0 ? -1 : ::open(pathOf(made).constData(), O_WRONLY | O_CLOEXEC);
-    }
     if (made >= 0)
         ::close(made);
-    // Every open and close from now on is counted: the terminal's description
-    // is the one open elsewhere so far.
-    if (m_forTerminal < 0
-        || ::inotify_add_watch(m_notify, pathOf(m_file).constData(), IN_MODIFY | IN_OPEN | IN_CLOSE) < 0) {
-        handedOver();
-        m_openElsewhere = 0;
-        return;
+    // Every open and close from now on is counted, the terminal's first.
+    if (m_file >= 0
+        && ::inotify_add_watch(m_notify, pathOf(m_file).constData(), IN_MODIFY | IN_OPEN | IN_CLOSE) < 0) {
+        ::close(m_file);
+        m_file = -1;
     }
+    if (m_file < 0)
+        return;
     m_notifier.setSocket(m_notify);
     m_notifier.setEnabled(true);
     connect(&m_notifier, &QSocketNotifier::activated, this, &ErrorOutput::read);
@@ -50,22 +47,15 @@ ErrorOutput::ErrorOutput(QObject *parent)
 ErrorOutput::~ErrorOutput()
 {
     m_notifier.setEnabled(false);
-    for (const int descriptor : {m_forTerminal, m_file, m_notify}) {
+    for (const int descriptor : {m_file, m_notify}) {
         if (descriptor >= 0)
             ::close(descriptor);
     }
 }
 
-int ErrorOutput::forTerminal() const
+QByteArray ErrorOutput::forTerminal() const
 {
-    return m_forTerminal;
-}
-
-void ErrorOutput::handedOver()
-{
-    if (m_forTerminal >= 0)
-        ::close(m_forTerminal);
-    m_forTerminal = -1;
+    return m_file < 0 ? "/dev/null" : pathOf(m_file);
 }
 
 QByteArray ErrorOutput::lastWords()

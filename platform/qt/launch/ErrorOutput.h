@@ -21,11 +21,11 @@ public:
     explicit ErrorOutput(QObject *parent);
     ~ErrorOutput() override;
 
-    // What to give the terminal as its standard error, -1 when there is
-    // none: a description of the file of the terminal's own, which this
-    // object closes once the terminal has it.
-    int forTerminal() const;
-    void handedOver();
+    // What the terminal opens, by name, as its standard error, so that its
+    // description of the file is one of its own, counted by inotify and by the
+    // kernel's leases as one that may write to it; the null device when there
+    // is no file to read.
+    QByteArray forTerminal() const;
 
     // The end of what has been written so far, up to 8 KiB, in the order it
     // was written, whether at the file's end or over its start.
@@ -39,10 +39,9 @@ private:
     bool readNew();
 
     int m_file = -1;
-    int m_forTerminal = -1;
     int m_notify = -1;
     // Descriptions of the file open elsewhere, as inotify counts them.
-    int m_openElsewhere = 1;
+    int m_openElsewhere = 0;
     bool m_released = false;
     QByteArray m_kept;
     QSocketNotifier m_notifier{QSocketNotifier::Read, this};

@@ -43,12 +43,8 @@ constexpr char TerminalScript[] =
     "printf '\\nM1 ended with exit status %s. Press Enter to close this window.' \"$status\"\n"
     "read -r answer\n";
 
-// How often a terminal is asked whether it has ended, where the kernel
-// cannot tell.
-constexpr int ReapIntervalMs = 100;
-
 // Starts the terminal as the class says. Returns 0, or the error.
-int spawn(pid_t &pid, const TerminalCommand &terminal, const QByteArray &workingFolder, int errorOutput)
+int spawn(pid_t &pid, const TerminalCommand &terminal, const QByteArray &workingFolder, const QByteArray &errorOutput)
 {
     QByteArrayList words = QByteArrayList{terminal.program} + terminal.arguments;
     std::vector<char *> argv;
@@ -65,26 +61,23 @@ int spawn(pid_t &pid, const TerminalCommand &terminal, const QByteArray &working
     ::sigemptyset(&none);
     ::sigfillset(&all);
     // Each call only records what the child will do, in order. The error
-    // output is put in place first, before 0 and 1 are replaced, in case it is
-    // one of them. A session of its own, so that CTRL-C where the launcher was
+    // output is opened first, before 0 and 1 are replaced, in case its name
+    // refers to one of them. A session of its own, so that CTRL-C where the launcher was
     // started does not reach it; every signal at its default, whatever the
     // launcher was started with: an emulator that inherited an ignored SIGINT
     // would never stop at CTRL-C.
-    const int errors[] = {
-        errorOutput < 0 ? 0 : ::posix_spawn_file_actions_adddup2(&actions, errorOutput, STDERR_FILENO),
+    // Each gives 0 or an error; any error stops the start.
+    const int setUp = std::max({
+        ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorOutput.constData(), O_WRONLY, 0),
         ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDWR, 0),
         ::posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDOUT_FILENO),
-        errorOutput < 0 ? ::posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDERR_FILENO) : 0,
         ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1),
         ::posix_spawn_file_actions_addchdir_np(&actions, workingFolder.constData()),
         ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF),
         ::posix_spawnattr_setsigmask(&attributes, &none),
         ::posix_spawnattr_setsigdefault(&attributes, &all),
-    };
-    const int *failed = std::find_if(std::begin(errors), std::end(errors), [](int error) { return error != 0; });
-    const int error = failed != std::end(errors) ? *failed
-                                                 : ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(),
-                                                                 environ);
+    });
+    const int error = setUp != 0 ? setUp : ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
     ::posix_spawnattr_destroy(&attributes);
     ::posix_spawn_file_actions_destroy(&actions);
     return error;
@@ -97,7 +90,6 @@ TerminalLaunch::TerminalLaunch(QObject *parent)
     , m_errorOutput(new ErrorOutput(parent))
 {
     connect(&m_ended, &QSocketNotifier::activated, this, &TerminalLaunch::reap);
-    connect(&m_reapLater, &QTimer::timeout, this, &TerminalLaunch::reap);
 }
 
 TerminalLaunch::~TerminalLaunch()
@@ -115,7 +107,6 @@ std::string TerminalLaunch::start(const TerminalChoice &terminals, const QByteAr
     const TerminalCommand chosen = terminals.command(
         title, QByteArrayList{"/bin/sh", "-c", TerminalScript, command.first(), m_marker.path()} + command.mid(1));
     const int error = chosen.program.isEmpty() ? 0 : spawn(m_pid, chosen, workingFolder, m_errorOutput->forTerminal());
-    m_errorOutput->handedOver();
     if (chosen.program.isEmpty() || error != 0) {
         deleteLater();
         return chosen.program.isEmpty() ? chosen.problem
@@ -126,15 +117,12 @@ std::string TerminalLaunch::start(const TerminalChoice &terminals, const QByteAr
     m_terminal = chosen.program;
     // Reaped from the event loop as soon as it ends, when its process
     // descriptor becomes readable, so that it neither blocks the window nor
-    // stays a zombie. Without process descriptors (kernels before 5.3) it is
-    // asked now and then instead.
+    // stays a zombie, and asked nothing until then. Every kernel since 5.3
+    // gives one; a launcher that has run out of descriptors leaves the
+    // terminal unwatched, to be reaped as the launcher ends.
     m_processDescriptor = ::pidfd_open(m_pid, 0);
-    if (m_processDescriptor >= 0) {
-        m_ended.setSocket(m_processDescriptor);
-        m_ended.setEnabled(true);
-    } else {
-        m_reapLater.start(ReapIntervalMs);
-    }
+    m_ended.setSocket(m_processDescriptor);
+    m_ended.setEnabled(m_processDescriptor >= 0);
     return {};
 }
 
@@ -150,7 +138,6 @@ void TerminalLaunch::reap()
     if (reaped == 0)
         return;
     m_ended.setEnabled(false);
-    m_reapLater.stop();
     // Before the report, which the receiver may show in a message box with an
     // event loop of its own.
     deleteLater();

@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QSocketNotifier>
-#include <QTimer>
 
 #include <string>
 
@@ -58,7 +57,6 @@ private:
     StartMarker m_marker;
     QByteArray m_terminal;
     QSocketNotifier m_ended{QSocketNotifier::Read};
-    QTimer m_reapLater;
 };
 
 // Whether a terminal that ended with that wait status failed before it ran

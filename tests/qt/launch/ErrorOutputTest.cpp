@@ -20,11 +20,11 @@ bool readable(int descriptor)
     return ::poll(&polled, 1, 0) == 1;
 }
 
-// A description of the file of its own, as a writer that opens /dev/stderr
-// by name has.
-int reopened(int descriptor, int flags)
+// A description of the file of its own, as the terminal has, and a writer
+// that opens /dev/stderr by name.
+int opened(const ErrorOutput &output, int flags)
 {
-    return ::open(("/proc/self/fd/" + QByteArray::number(descriptor)).constData(), flags | O_CLOEXEC);
+    return ::open(output.forTerminal().constData(), flags | O_CLOEXEC);
 }
 
 // Giving back the memory of a page the end of the file is in keeps that page,
@@ -37,12 +37,14 @@ TEST(ErrorOutput, IsNotWokenAgainAfterAnOddSizedWriteUntilSomethingNewIsWritten)
     const auto *notifier = output->findChild<QSocketNotifier *>();
     ASSERT_NE(notifier, nullptr);
     const auto told = notifier->socket();
+    const int terminal = opened(*output, O_WRONLY);
     for (const QByteArray &line : {QByteArray("fterm: warning: no font\n"), QByteArray("fterm: no display\n")}) {
-        ASSERT_EQ(::write(output->forTerminal(), line.constData(), line.size()), line.size());
+        ASSERT_EQ(::write(terminal, line.constData(), line.size()), line.size());
         ASSERT_TRUE(readable(told));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !readable(told); }, 5000)) << "woken again after " << line.constData();
     }
     EXPECT_EQ(output->lastWords(), "fterm: warning: no font\nfterm: no display\n");
+    ::close(terminal);
 }
 
 // inotify's count of opens and closes tells, without a lease: one is refused
@@ -51,9 +53,8 @@ TEST(ErrorOutput, ReleasedGoesOnceTheLastWriterHasClosedItLeaseOrNot)
 {
     QObject owner;
     QPointer<ErrorOutput> output = new ErrorOutput(&owner);
-    const int late = reopened(output->forTerminal(), O_WRONLY | O_APPEND);
+    const int late = opened(*output, O_WRONLY | O_APPEND);
     ASSERT_GE(late, 0);
-    output->handedOver();
     const int descriptors = openDescriptors();
     output->release();
     QCoreApplication::processEvents();
@@ -73,12 +74,14 @@ TEST(ErrorOutput, WhatAWriterThatEmptiesItWritesIsRead)
 {
     QObject owner;
     auto *output = new ErrorOutput(&owner);
-    ASSERT_EQ(::write(output->forTerminal(), "fterm: starting\n", 16), 16);
-    const int emptying = reopened(output->forTerminal(), O_WRONLY | O_TRUNC);
+    const int terminal = opened(*output, O_WRONLY);
+    ASSERT_EQ(::write(terminal, "fterm: starting\n", 16), 16);
+    const int emptying = opened(*output, O_WRONLY | O_TRUNC);
     ASSERT_GE(emptying, 0);
     ASSERT_EQ(::write(emptying, "fterm: cannot open a display\n", 29), 29);
     ::close(emptying);
     EXPECT_EQ(output->lastWords(), "fterm: cannot open a display\n");
+    ::close(terminal);
 }
 
 } // namespace
