@@ -134,8 +134,8 @@ StartResult DesktopServices::StartProgram(const std::string &commandLine, int /*
     // The messages and the window's title name the file found.
     const QByteArray found = path.mid(path.lastIndexOf('/') + 1);
 
-    const EmulatorCommand emulator = emulatorCommand(path, found.toStdString());
-    if (emulator.command.isEmpty())
+    const Command emulator = emulatorCommand(path, found.toStdString());
+    if (emulator.words.isEmpty())
         return {false, emulator.problem};
 
     // Lives as long as its terminal, or as the application.
@@ -145,7 +145,7 @@ StartResult DesktopServices::StartProgram(const std::string &commandLine, int /*
     // The emulator looks for its archives in its working directory, so it runs
     // in its own folder wherever the launcher was started from.
     std::string problem = launch->start(m_terminals, (QByteArrayList{found} + words.mid(1)).join(' '),
-                                        emulator.command + words.mid(1), EmulatorFiles::folderOf(path));
+                                        emulator.words + words.mid(1), EmulatorFiles::folderOf(path));
     return {problem.empty(), std::move(problem)};
 }
 

@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-EmulatorCommand emulatorCommand(const QByteArray &path, const std::string &shownName, const SystemAdvice &advice)
+Command emulatorCommand(const QByteArray &path, const std::string &shownName, const SystemAdvice &advice)
 {
     if (const ExecutableKind kind = executableKindOf(path); kind != ExecutableKind::NotWindows) {
         const QByteArray wine = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("wine")));

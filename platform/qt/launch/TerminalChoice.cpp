@@ -126,7 +126,7 @@ TerminalChoice::TerminalChoice(TerminalEnvironment environment, ProgramLookup lo
 {
 }
 
-TerminalCommand TerminalChoice::command(const QByteArray &title, const QByteArrayList &command) const
+Command TerminalChoice::command(const QByteArray &title, const QByteArrayList &command) const
 {
     if (!m_environment.terminal.isEmpty())
         return usersTerminal(title, command);
@@ -153,7 +153,7 @@ TerminalCommand TerminalChoice::command(const QByteArray &title, const QByteArra
         const FoundProgram found = m_lookUp(name);
         const Display lacked = lackedBy(found, m_environment);
         if (!found.path.isEmpty() && lacked == Display::Any)
-            return {found.path, optionsOf(name, title) + command, {}};
+            return {QByteArrayList{found.path} + optionsOf(name, title) + command, {}};
         if (!found.path.isEmpty())
             lacking[lacked] << name;
     }
@@ -162,10 +162,10 @@ TerminalCommand TerminalChoice::command(const QByteArray &title, const QByteArra
                         + CR + CR + "No terminal was found to run M1 in. Looked for " + listed(names) + ".";
     for (const auto &[lacked, terminals] : lacking)
         problem += std::string(2, CR) + cannotOpenWindow(terminals, lacked);
-    return {{}, {}, problem};
+    return {{}, problem};
 }
 
-TerminalCommand TerminalChoice::usersTerminal(const QByteArray &title, const QByteArrayList &command) const
+Command TerminalChoice::usersTerminal(const QByteArray &title, const QByteArrayList &command) const
 {
     const QByteArrayList &words = m_environment.terminalWords;
     const FoundProgram found = words.isEmpty() ? FoundProgram{} : m_lookUp(words[0]);
@@ -178,6 +178,6 @@ TerminalCommand TerminalChoice::usersTerminal(const QByteArray &title, const QBy
     else if (lacked != Display::Any)
         why = "The terminal that TERMINAL names cannot open a window here: " + cannotOpenWindow({words[0]}, lacked);
     else
-        return {found.path, words.mid(1) + optionsOf(words[0], title) + command, {}};
-    return {{}, {}, SystemAdvice().chooseTerminal() + std::string(2, CR) + why};
+        return {QByteArrayList{found.path} + words.mid(1) + optionsOf(words[0], title) + command, {}};
+    return {{}, SystemAdvice().chooseTerminal() + std::string(2, CR) + why};
 }

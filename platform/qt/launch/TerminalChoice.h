@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/qt/launch/Command.h"
+
 #include <QByteArrayList>
 
 #include <functional>
@@ -37,15 +39,6 @@ using ProgramLookup = std::function<FoundProgram(const QByteArray &nameOrPath)>;
 // and is found as an absolute one, which stays the same from any other.
 FoundProgram lookUpProgram(const QByteArray &nameOrPath);
 
-// A terminal to start and its arguments; or, when none can be, why not and
-// what the user can do, with lines broken by carriage returns.
-struct TerminalCommand
-{
-    QByteArray program;
-    QByteArrayList arguments;
-    std::string problem;
-};
-
 // Chooses the terminal that the user and the desktop would choose, and tells
 // it to run a command the way that terminal documents. The user's TERMINAL,
 // when set, is the only one: one that cannot be run, or cannot open a window
@@ -63,11 +56,11 @@ public:
     // The terminal that runs command, a program and its arguments, each
     // reaching it unchanged, in a window titled title where the terminal
     // takes a title.
-    TerminalCommand command(const QByteArray &title, const QByteArrayList &command) const;
+    Command command(const QByteArray &title, const QByteArrayList &command) const;
 
 private:
     // The user's TERMINAL, or why it cannot be used.
-    TerminalCommand usersTerminal(const QByteArray &title, const QByteArrayList &command) const;
+    Command usersTerminal(const QByteArray &title, const QByteArrayList &command) const;
 
     TerminalEnvironment m_environment;
     ProgramLookup m_lookUp;

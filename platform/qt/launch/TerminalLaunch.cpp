@@ -43,10 +43,10 @@ constexpr char TerminalScript[] =
     "printf '\\nM1 ended with exit status %s. Press Enter to close this window.' \"$status\"\n"
     "read -r answer\n";
 
-// Starts the terminal as the class says. Returns 0, or the error.
-int spawn(pid_t &pid, const TerminalCommand &terminal, const QByteArray &workingFolder, const QByteArray &errorOutput)
+// Starts the terminal, the first of words, as the class says. Returns 0, or
+// the error.
+int spawn(pid_t &pid, QByteArrayList words, const QByteArray &workingFolder, const QByteArray &errorOutput)
 {
-    QByteArrayList words = QByteArrayList{terminal.program} + terminal.arguments;
     std::vector<char *> argv;
     for (QByteArray &word : words)
         argv.push_back(word.data());
@@ -104,17 +104,18 @@ TerminalLaunch::~TerminalLaunch()
 std::string TerminalLaunch::start(const TerminalChoice &terminals, const QByteArray &title,
                                   const QByteArrayList &command, const QByteArray &workingFolder)
 {
-    const TerminalCommand chosen = terminals.command(
+    const Command chosen = terminals.command(
         title, QByteArrayList{"/bin/sh", "-c", TerminalScript, command.first(), m_marker.path()} + command.mid(1));
-    const int error = chosen.program.isEmpty() ? 0 : spawn(m_pid, chosen, workingFolder, m_errorOutput->forTerminal());
-    if (chosen.program.isEmpty() || error != 0) {
+    const int error = chosen.words.isEmpty() ? 0
+                                             : spawn(m_pid, chosen.words, workingFolder, m_errorOutput->forTerminal());
+    if (chosen.words.isEmpty() || error != 0) {
         deleteLater();
-        return chosen.program.isEmpty() ? chosen.problem
+        return chosen.words.isEmpty() ? chosen.problem
                                         : SystemAdvice().chooseTerminal() + std::string(2, CR) + "The terminal "
-                                              + readableName(chosen.program) + " could not be started: "
+                                              + readableName(chosen.words.first()) + " could not be started: "
                                               + std::strerror(error);
     }
-    m_terminal = chosen.program;
+    m_terminal = chosen.words.first();
     // Reaped from the event loop as soon as it ends, when its process
     // descriptor becomes readable, so that it neither blocks the window nor
     // stays a zombie, and asked nothing until then. Every kernel since 5.3

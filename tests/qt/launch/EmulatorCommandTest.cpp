@@ -27,11 +27,11 @@ struct CommandCase
     std::string problem;  // checked when there is no command
 };
 
-class Command : public ::testing::TestWithParam<CommandCase>
+class CommandFor : public ::testing::TestWithParam<CommandCase>
 {
 };
 
-TEST_P(Command, RunsTheFileItselfOrThroughWineOrSaysWhatToDo)
+TEST_P(CommandFor, RunsTheFileItselfOrThroughWineOrSaysWhatToDo)
 {
     const CommandCase &c = GetParam();
     QTemporaryDir folder;
@@ -68,17 +68,17 @@ TEST_P(Command, RunsTheFileItselfOrThroughWineOrSaysWhatToDo)
     // not found.
     const EnvironmentChange onlyTheFolder{{"PATH", QFile::encodeName(folder.path()).constData()}};
 
-    const EmulatorCommand command = emulatorCommand(path, "m1.exe", SystemAdvice({osRelease}, loader));
+    const Command command = emulatorCommand(path, "m1.exe", SystemAdvice({osRelease}, loader));
     if (c.throughWine)
-        EXPECT_EQ(command.command, QByteArrayList({wine, path}));
+        EXPECT_EQ(command.words, QByteArrayList({wine, path}));
     else if (c.problem.empty())
-        EXPECT_EQ(command.command, QByteArrayList({path}));
+        EXPECT_EQ(command.words, QByteArrayList({path}));
     else
         EXPECT_THAT(command.problem, ::testing::HasSubstr(c.problem));
-    EXPECT_EQ(command.command.isEmpty(), !c.problem.empty());
+    EXPECT_EQ(command.words.isEmpty(), !c.problem.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(EmulatorCommand, Command,
+INSTANTIATE_TEST_SUITE_P(EmulatorCommand, CommandFor,
     ::testing::Values(
         CommandCase{"LinuxProgram", Emulator::LinuxProgram, Wine::Any, false, {}},
         CommandCase{"NotExecutable", Emulator::NotExecutable, Wine::None, false,
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(EmulatorCommand, Command,
 // Real Windows programs, built where MinGW-w64 is installed. The advice
 // before the reason is the system's own, and has a table of its own.
 #ifdef WINDOWS_STANDIN32
-INSTANTIATE_TEST_SUITE_P(WindowsBuilds, Command,
+INSTANTIATE_TEST_SUITE_P(WindowsBuilds, CommandFor,
     ::testing::Values(
         CommandCase{"WindowsProgramThroughWine", Emulator::Windows32, Wine::Any, true, {}},
         CommandCase{"Windows32ProgramWithoutWine", Emulator::Windows32, Wine::None, false,

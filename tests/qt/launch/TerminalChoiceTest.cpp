@@ -19,7 +19,7 @@ namespace {
 
 const QByteArray Title = "m1.exe 2 9";
 // What the terminal is to run, with a word that a shell would read as code.
-const QByteArrayList Command = {"/bin/sh", "-c", "script", "/roms/m1.exe", "2 $(touch pwned)", "9"};
+const QByteArrayList ToRun = {"/bin/sh", "-c", "script", "/roms/m1.exe", "2 $(touch pwned)", "9"};
 
 // A session: its variables, and its programs, each "name" (in /usr/bin),
 // "/path/name", or "name->target" for a link to /usr/bin/target.
@@ -29,7 +29,7 @@ struct ChoiceCase
     TerminalEnvironment environment;
     QByteArrayList installed;
     QByteArray program;        // the terminal chosen; empty: none
-    QByteArrayList arguments;  // the options before Command; checked when a terminal is chosen
+    QByteArrayList arguments;  // the options before ToRun; checked when a terminal is chosen
     std::string problem;       // checked when none is
 };
 
@@ -58,12 +58,12 @@ TEST_P(Choice, FindsTheTerminalAndTellsItToRunTheCommandAsItsManualSays)
 {
     const ChoiceCase &c = GetParam();
     const TerminalChoice choice(c.environment, [&c](const QByteArray &name) { return lookUpIn(c.installed, name); });
-    const TerminalCommand command = choice.command(Title, Command);
-    EXPECT_EQ(command.program, c.program);
+    const Command command = choice.command(Title, ToRun);
+    EXPECT_EQ(command.words.value(0), c.program);
     if (c.program.isEmpty()) {
         EXPECT_THAT(command.problem, ::testing::HasSubstr(c.problem));
     } else {
-        EXPECT_EQ(command.arguments, c.arguments + Command);
+        EXPECT_EQ(command.words.mid(1), c.arguments + ToRun);
         EXPECT_EQ(command.problem, "");
     }
 }
@@ -230,15 +230,15 @@ TEST_P(UnpackagedTerminal, TakesItsOptionsAndRunsTheCommand)
     const QByteArray program = QFile::encodeName(folder.filePath(QLatin1String(GetParam().program)));
     ASSERT_TRUE(writeExecutable(QFile::decodeName(program), GetParam().script));
     const QByteArray ran = QFile::encodeName(folder.filePath(QStringLiteral("ran")));
-    const TerminalCommand command =
+    const Command command =
         usersTerminal(program).command(Title, {"/bin/sh", "-c", "echo \"$0\" > \"$1\"", "2 9", ran});
     ASSERT_EQ(command.problem, "");
 
     QProcess terminal;
     QStringList arguments;
-    for (const QByteArray &argument : command.arguments)
+    for (const QByteArray &argument : command.words.mid(1))
         arguments << QString::fromUtf8(argument);
-    terminal.start(QFile::decodeName(command.program), arguments);
+    terminal.start(QFile::decodeName(command.words.first()), arguments);
     ASSERT_TRUE(terminal.waitForFinished(10000));
     EXPECT_EQ(terminal.exitCode(), 0) << terminal.readAllStandardError().constData();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(QFile::decodeName(ran)); }, 10000));
