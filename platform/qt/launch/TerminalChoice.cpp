@@ -49,18 +49,17 @@ QByteArrayList optionsOf(const QByteArray &nameOrPath, const QByteArray &title)
 }
 
 // What a terminal needs to open a window and this session lacks, told by the
-// program itself, wherever a link to it led.
-enum class Display { Any, X, Wayland };
-
-Display lackedBy(const FoundProgram &program, const TerminalEnvironment &session)
+// program itself, wherever a link to it led, as the end of a sentence that
+// names the terminal; empty when it lacks nothing.
+std::string lackedBy(const FoundProgram &program, const TerminalEnvironment &session)
 {
     const QByteArray name = program.realPath.mid(program.realPath.lastIndexOf('/') + 1);
     // xterm and its wrappers uxterm, lxterm and koi8rxterm.
     if (name.endsWith("xterm") && !session.waylandDisplay.isEmpty() && session.display.isEmpty())
-        return Display::X;
+        return "an X server, and this Wayland session has none.";
     if ((name == "foot" || name == "footclient") && session.waylandDisplay.isEmpty())
-        return Display::Wayland;
-    return Display::Any;
+        return "Wayland, and this session is not a Wayland one.";
+    return {};
 }
 
 // "a", "a and b", "a, b and c".
@@ -72,11 +71,9 @@ std::string listed(const QByteArrayList &names)
     return list;
 }
 
-std::string cannotOpenWindow(const QByteArrayList &names, Display lacked)
+std::string cannotOpenWindow(const QByteArrayList &names, const std::string &lacked)
 {
-    return listed(names) + (names.size() == 1 ? " needs" : " need")
-         + (lacked == Display::X ? " an X server, and this Wayland session has none."
-                                 : " Wayland, and this session is not a Wayland one.");
+    return listed(names) + (names.size() == 1 ? " needs " : " need ") + lacked;
 }
 
 // The words of a command as a shell reads them, without running anything:
@@ -145,14 +142,14 @@ Command TerminalChoice::command(const QByteArray &title, const QByteArrayList &c
     wanted << "ptyxis" << "kgx" << "gnome-terminal" << "konsole" << "xfce4-terminal" << "mate-terminal" << "foot"
            << "kitty" << "alacritty" << "wezterm" << "xterm";
     QByteArrayList names;
-    std::map<Display, QByteArrayList> lacking;
+    std::map<std::string, QByteArrayList> lacking;
     for (const QByteArray &name : std::as_const(wanted)) {
         if (names.contains(name))
             continue;
         names << name;
         const FoundProgram found = m_lookUp(name);
-        const Display lacked = lackedBy(found, m_environment);
-        if (!found.path.isEmpty() && lacked == Display::Any)
+        const std::string lacked = lackedBy(found, m_environment);
+        if (!found.path.isEmpty() && lacked.empty())
             return {QByteArrayList{found.path} + optionsOf(name, title) + command, {}};
         if (!found.path.isEmpty())
             lacking[lacked] << name;
@@ -169,13 +166,13 @@ Command TerminalChoice::usersTerminal(const QByteArray &title, const QByteArrayL
 {
     const QByteArrayList &words = m_environment.terminalWords;
     const FoundProgram found = words.isEmpty() ? FoundProgram{} : m_lookUp(words[0]);
-    const Display lacked = lackedBy(found, m_environment);
+    const std::string lacked = lackedBy(found, m_environment);
     std::string why;
     if (words.isEmpty())
         why = "TERMINAL cannot be read as a command: " + readableName(m_environment.terminal);
     else if (found.path.isEmpty())
         why = "TERMINAL names a program that was not found or cannot be run: " + readableName(words[0]);
-    else if (lacked != Display::Any)
+    else if (!lacked.empty())
         why = "The terminal that TERMINAL names cannot open a window here: " + cannotOpenWindow({words[0]}, lacked);
     else
         return {QByteArrayList{found.path} + words.mid(1) + optionsOf(words[0], title) + command, {}};
