@@ -5,15 +5,16 @@
 #include <QFile>
 #include <QHash>
 
+#include <tuple>
+#include <utility>
+
 #include <unistd.h>
 
 namespace {
 
-struct Commands
-{
-    std::string install;
-    std::vector<std::string> installWine32;
-};
+// The command that installs packages, then those that install Wine with its
+// 32-bit part where that takes more than its package.
+using Commands = std::pair<std::string, std::vector<std::string>>;
 
 // ID, then the words of ID_LIKE, from the first os-release that can be read.
 // A value may be quoted as in a shell; one with characters that no ID holds
@@ -78,8 +79,7 @@ SystemAdvice::SystemAdvice(const QStringList &osReleaseFiles, QByteArray wineLoa
     };
     for (const QString &id : systemIds(osReleaseFiles)) {
         if (const auto family = families.constFind(id); family != families.cend()) {
-            m_install = family->install;
-            m_installWine32 = family->installWine32;
+            std::tie(m_install, m_installWine32) = *family;
             return;
         }
     }

@@ -5,7 +5,6 @@
 #include <QByteArrayList>
 
 #include <functional>
-#include <string>
 
 // The variables of the session that decide which terminal M1 runs in.
 struct TerminalEnvironment
