@@ -8,4 +8,4 @@
 // by, for the problem's text; advice tells what the user's system needs to
 // run it.
 Command emulatorCommand(const QByteArray &path, const std::string &shownName,
-                                const SystemAdvice &advice = SystemAdvice());
+                        const SystemAdvice &advice = SystemAdvice());

@@ -12,6 +12,7 @@ ExecutableKind executableKindOf(const QByteArray &path)
     // IMAGE_FILE_MACHINE_I386 and IMAGE_FILE_MACHINE_AMD64.
     constexpr quint16 MachineI386 = 0x14c;
     constexpr quint16 MachineAmd64 = 0x8664;
+
     // Opened by its path as bytes: a path that QFile decodes may name no file.
     QFile file;
     if (!file.open(::open(path.constData(), O_RDONLY | O_CLOEXEC), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)

@@ -8,6 +8,7 @@
 std::string lastLines(const QByteArray &output)
 {
     constexpr int ShownLines = 5;
+
     // CSI sequences (colours), in 7 bits or 8; strings such as OSC (a
     // window's title), up to their end or the line's; any other escape with
     // what it takes.

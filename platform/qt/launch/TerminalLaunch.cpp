@@ -60,13 +60,13 @@ int spawn(pid_t &pid, QByteArrayList words, const QByteArray &workingFolder, con
     sigset_t all;
     ::sigemptyset(&none);
     ::sigfillset(&all);
-    // Each call only records what the child will do, in order. The error
-    // output is opened first, before 0 and 1 are replaced, in case its name
-    // refers to one of them. A session of its own, so that CTRL-C where the launcher was
+    // Each call only records what the child will do, in order, and gives 0
+    // or an error, any of which stops the start. The error output is opened
+    // first, before 0 and 1 are replaced, in case its name refers to one of
+    // them. A session of its own, so that CTRL-C where the launcher was
     // started does not reach it; every signal at its default, whatever the
     // launcher was started with: an emulator that inherited an ignored SIGINT
     // would never stop at CTRL-C.
-    // Each gives 0 or an error; any error stops the start.
     const int setUp = std::max({
         ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorOutput.constData(), O_WRONLY, 0),
         ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDWR, 0),
@@ -111,9 +111,9 @@ std::string TerminalLaunch::start(const TerminalChoice &terminals, const QByteAr
     if (chosen.words.isEmpty() || error != 0) {
         deleteLater();
         return chosen.words.isEmpty() ? chosen.problem
-                                        : SystemAdvice().chooseTerminal() + std::string(2, CR) + "The terminal "
-                                              + readableName(chosen.words.first()) + " could not be started: "
-                                              + std::strerror(error);
+                                      : SystemAdvice().chooseTerminal() + std::string(2, CR) + "The terminal "
+                                            + readableName(chosen.words.first()) + " could not be started: "
+                                            + std::strerror(error);
     }
     m_terminal = chosen.words.first();
     // Reaped from the event loop as soon as it ends, when its process
