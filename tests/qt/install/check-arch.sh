@@ -23,14 +23,17 @@ done
 tree=$work/tree
 snapshot "$source" "$tree"
 # makepkg refuses to run as root: there the user nobody builds, in folders
-# of its own. The compiler cache, if one is set, is root's.
+# of its own, its compiler cache among them, as root's is root's alone.
 as_user=()
 if [ "$EUID" -eq 0 ]; then
     chown -R nobody: "$work"
     as_user=(runuser -u nobody --)
+    if [ -n "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ]; then
+        export CCACHE_DIR=/var/cache/corvalen/makepkg-ccache
+        install -d -o nobody -m 700 "$CCACHE_DIR"
+    fi
 fi
-(cd "$tree/packaging/arch" && env -u CMAKE_CXX_COMPILER_LAUNCHER -u CMAKE_C_COMPILER_LAUNCHER \
-    "${as_user[@]}" makepkg --nodeps --noconfirm) > "$work/makepkg.log" 2>&1 \
+(cd "$tree/packaging/arch" && "${as_user[@]}" makepkg --nodeps --noconfirm) > "$work/makepkg.log" 2>&1 \
     || { cat "$work/makepkg.log"; fail "makepkg"; }
 package=$(find "$tree/packaging/arch" -maxdepth 1 -name "corvalen-$version-*.pkg.tar*")
 [ -n "$package" ] || fail "no corvalen-$version package made: $(ls "$tree/packaging/arch")"

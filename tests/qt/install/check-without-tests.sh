@@ -6,11 +6,14 @@
 set -euo pipefail
 source=$1
 
-build=$(mktemp -d)
-trap 'rm -rf "$build"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/package-files.sh"
+build=$work/build
+mkdir "$build"
+snapshot "$source" "$work/tree"
 
-cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF > "$build/configure.log" 2>&1 \
+cmake -S "$work/tree" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF > "$build/configure.log" 2>&1 \
     || { cat "$build/configure.log"; fail "configuring"; }
 # FindX11 leaves its findings in the cache, found or not.
 x11=$(grep '^X11_' "$build/CMakeCache.txt" || true)

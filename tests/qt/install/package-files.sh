@@ -1,6 +1,10 @@
 # What the checks of the packages share; sourced, with "$work" their
 # temporary folder.
 
+# A compiler cache, if one is set, finds a check's compilations again in the
+# next run's folder, as paths inside it are hashed relative to the build's.
+export CCACHE_BASEDIR=$work
+
 fail() { echo "FAIL: $*" >&2; exit 1; }
 # CTest reports this status as a skip (SKIP_RETURN_CODE).
 skip() { echo "SKIPPED: $*"; exit 77; }
