@@ -106,13 +106,12 @@ void Form1::ComboGame_Click()
     Start.setEnabled(false);
     if (Loading)
         return;
+    // With no folder to look in, there is nowhere for the platform to say the archive goes.
     if (Emulator == M1Kind::Numbered)
         showMessage(MissingRomMessage(game), "Missing ROM file", MbOk | MbIconInformation, game.ZipFile);
-    else if (RomFolders.empty())
-        showMessage(MissingRomMessage(game, RomFolders), "Missing ROM file", MbOk | MbIconInformation);
     else
         showMessage(MissingRomMessage(game, RomFolders), "Missing ROM file", MbOk | MbIconInformation,
-                    game.ShortName + ".zip", RomFolders);
+                    RomFolders.empty() ? std::string() : game.ShortName + ".zip", RomFolders);
 }
 
 void Form1::Start_Click()
